@@ -1,0 +1,22 @@
+#!/bin/sh
+# Runs the converter on a copy of the example lists in a fresh temporary
+# directory, then shows what it printed and the files it wrote.
+set -eu
+binary=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+examples=$2
+work=$(mktemp -d "${TMPDIR:-/tmp}/nl2veldran-demo-XXXXXX")
+cp "$examples"/* "$work"/
+cd "$work"
+echo "== nl2veldran in $work"
+status=0
+"$binary" > console.out || status=$?
+tr -d '\r' < console.out
+echo "== exit code $status"
+rm console.out
+for name in VELDRAN.INP VELDRAN.II1 VELDRAN.II2; do
+    if [ -f "$name" ]; then
+        echo "== $name ($(wc -l < "$name") lines, CR LF line ends)"
+        tr -d '\r' < "$name"
+    fi
+done
+echo "== the files are left in $work"

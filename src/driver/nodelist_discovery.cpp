@@ -1,0 +1,48 @@
+#include "driver/nodelist_discovery.h"
+
+#include <string>
+
+#include "driver/run_state.h"
+#include "text/directory.h"
+#include "text/line_file.h"
+
+Text firstWordOf(int argc, char** argv) {
+    Text word(TextView{});
+    for (int i = 1; i < argc; ++i) {
+        // The blank that joins two arguments ends a word, like any byte up to 32.
+        if (word.length() > 0) break;
+        for (const unsigned char* p = reinterpret_cast<const unsigned char*>(argv[i]); *p != 0; ++p) {
+            if (*p > 32) {
+                word.append(*p);
+            } else if (word.length() > 0) {
+                return word;
+            }
+        }
+    }
+    return word;
+}
+
+bool hasNumericExtension(TextView name) {
+    int dot = find(".", name);
+    if (dot == 0) return false;
+    return toInteger(slice(name, dot + 1, 3)).errorPosition == 0;
+}
+
+void findNodelist() {
+    std::string pattern(nodelistName.view());
+    std::string directory = ".";
+    std::size_t slash = pattern.rfind('/');
+    if (slash != std::string::npos) {
+        directory = pattern.substr(0, slash + 1);
+        pattern = pattern.substr(slash + 1);
+    }
+    for (const std::string& entry : sortedEntries(directory)) {
+        if (matchesWildcard(pattern, entry) && hasNumericExtension(TextView(entry))) {
+            assign(nodelistName, TextView(entry));
+            return;
+        }
+    }
+    writeText(console, "Es konnte keine NODELIST gefunden werden !!!", 0);
+    endLine(console);
+    endProcess(1);
+}

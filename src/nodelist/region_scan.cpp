@@ -1,0 +1,107 @@
+#include "nodelist/region_scan.h"
+
+#include "driver/run_state.h"
+#include "nodelist/node_line.h"
+#include "order/sorted_run.h"
+#include "text/line_file.h"
+
+namespace {
+
+// Keywords are recognised in any case; the rest of the line keeps its case.
+// Returns the position of the first comma, 0 when there is none.
+int capitaliseKeyword() {
+    int comma = find(",", currentLine);
+    int last = comma == 0 ? currentLine.length() : comma;
+    for (int p = 1; p <= last; ++p) currentLine.setCell(p, upcase(currentLine.cell(p)));
+    return comma;
+}
+
+// Only the first digit counts, so Zone,20 is zone 2. Without a digit the
+// lines that follow belong to no zone we convert.
+void takeZone(int comma) {
+    if (comma == 0 || comma == currentLine.length()) {
+        currentZone = 0;
+    } else {
+        currentZone = static_cast<std::uint8_t>(currentLine.cell(comma + 1) - '0');
+    }
+}
+
+// The net by position: four characters after "HOST,", a three-digit net
+// without the comma that follows it.
+void takeNetNumber() {
+    assign(currentNet, slice(currentLine, 6, 4));
+    if (currentNet.length() == 4 && currentNet.cell(4) == ',') setLength(currentNet, 3);
+}
+
+void writeNetLine() {
+    writeText(console, "Net ", 0);
+    writeNumber(console, currentZone, 0);
+    writeChar(console, ':', 0);
+    writeText(console, currentNet, 4);
+    writeText(console, "  ", 0);
+    writeText(console, netNameOf(currentLine), 0);
+    endLine(console);
+}
+
+void enterNet() {
+    takeNetNumber();
+    writeNetLine();
+    hostPending = true;
+}
+
+bool moreToRead() { return fileStatus == 0 && !atEnd(listFile); }
+
+// Reads the next line; false when the read latched a failure.
+bool readNextLine() {
+    readLine(listFile, currentLine);
+    return fileStatus == 0;
+}
+
+// Hands on every line of the region's nets until the REGION line or a host of
+// a net outside the region.
+void scanNets() {
+    while (moreToRead() && startsWith(currentNet, "24")) {
+        if (!readNextLine()) return;
+        if (startsWith(currentLine, ";")) continue;
+        if (startsWith(currentLine, ",")) {
+            makeNodeLine(currentLine);
+            continue;
+        }
+        capitaliseKeyword();
+        if (startsWith(currentLine, "REGION")) {
+            assign(currentNet, "25");
+            keepScanning = false;
+            continue;
+        }
+        if (startsWith(currentLine, "HOST")) {
+            enterNet();
+            flushRun();
+        } else if (startsWith(currentLine, "HUB")) {
+            hubPending = true;
+        }
+        makeNodeLine(currentLine);
+    }
+}
+
+}  // namespace
+
+Text netNameOf(const Text& line) {
+    Text rest = slice(line, find(",", line) + 1, 255);
+    rest = slice(rest, find(",", rest) + 1, 255);
+    return slice(rest, 1, find(",", rest) - 1);
+}
+
+void scanRegion() {
+    while (moreToRead() && keepScanning) {
+        if (!readNextLine()) break;
+        if (startsWith(currentLine, ";")) continue;
+        int comma = capitaliseKeyword();
+        if (startsWith(currentLine, "ZONE")) takeZone(comma);
+        if (currentZone != 2 || !startsWith(currentLine, "HOST")) continue;
+        if (!equals(slice(currentLine, 6, 2), "24")) continue;
+        enterNet();
+        makeNodeLine(currentLine);
+        scanNets();
+    }
+    flushRun();
+}

@@ -1,0 +1,10 @@
+// The last phase: VELDRAN.II1 (node lines) and VELDRAN.II2 (point lines) are
+// merged by address key into VELDRAN.INP, a node's line before its points.
+#pragma once
+
+// Creates VELDRAN.INP, merges both working files into it and closes all three.
+// Reading ends as soon as fileStatus is set, so a failure never makes it spin.
+void mergeIntermediates();
+
+// Erases VELDRAN.II1 and VELDRAN.II2; done only once the merge is known complete.
+void eraseIntermediates();

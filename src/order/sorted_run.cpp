@@ -1,0 +1,112 @@
+#include "order/sorted_run.h"
+
+#include "driver/run_state.h"
+#include "order/address_key.h"
+#include "text/line_file.h"
+
+SortedRun sortedRun;
+
+namespace {
+
+// Sized so the reserve is still free with RunLimit entries held, and one more
+// entry exists for the insertion that goes past the limit.
+constexpr int PoolSize = RunLimit + 1 + (MemoryReserve + int(sizeof(RunEntry)) - 1) / int(sizeof(RunEntry));
+static_assert(int(sizeof(RunEntry)) <= MemoryReserve, "the reserve must hold one entry");
+
+RunEntry pool[PoolSize];
+RunEntry* freeEntries = nullptr;
+int poolEntries = 0;  // how many entries of `pool` are in use as the pool
+int entriesInUse = 0;
+bool poolReady = false;
+
+void preparePool(int entries) {
+    freeEntries = nullptr;
+    for (int i = entries - 1; i >= 0; --i) {
+        pool[i].next = freeEntries;
+        freeEntries = &pool[i];
+    }
+    poolEntries = entries;
+    entriesInUse = 0;
+    poolReady = true;
+}
+
+RunEntry* takeEntry() {
+    if (!poolReady) preparePool(PoolSize);
+    RunEntry* entry = freeEntries;
+    freeEntries = entry->next;
+    ++entriesInUse;
+    return entry;
+}
+
+void releaseEntry(RunEntry* entry) {
+    entry->next = freeEntries;
+    freeEntries = entry;
+    --entriesInUse;
+}
+
+void writeEntry(const RunEntry& entry) {
+    writeText(runFile, entry.line, 0);
+    endLine(runFile);
+}
+
+void writeHeadEarly() {
+    RunEntry* first = sortedRun.head;
+    writeEntry(*first);
+    sortedRun.head = first->next;
+    if (sortedRun.head == nullptr) sortedRun.tail = nullptr;
+    releaseEntry(first);
+    --sortedRun.count;
+}
+
+// Links `entry` in before the first held entry whose key is greater than `key`.
+void linkInOrder(RunEntry* entry, const Text& key) {
+    entry->next = nullptr;
+    if (sortedRun.head == nullptr) {
+        sortedRun.head = sortedRun.tail = entry;
+        return;
+    }
+    // Lists give a net's nodes mostly in ascending order: append at once.
+    if (compare(sortedRun.tail->key, key) != Order::Greater) {
+        sortedRun.tail->next = entry;
+        sortedRun.tail = entry;
+        return;
+    }
+    RunEntry** place = &sortedRun.head;
+    while (compare((*place)->key, key) != Order::Greater) place = &(*place)->next;
+    entry->next = *place;
+    *place = entry;
+}
+
+}  // namespace
+
+int freeEntryMemory() {
+    if (!poolReady) preparePool(PoolSize);
+    return (poolEntries - entriesInUse) * int(sizeof(RunEntry));
+}
+
+void limitEntryPool(int entries) {
+    if (entries < 1) entries = 1;
+    if (entries > PoolSize) entries = PoolSize;
+    preparePool(entries);
+}
+
+void insertEntry(const Text& line) {
+    Text key = addressKeyOf(line);
+    RunEntry* entry = takeEntry();
+    assign(entry->key, key);
+    assign(entry->line, line);
+    linkInOrder(entry, key);
+    ++sortedRun.count;
+    if (sortedRun.count > RunLimit || freeEntryMemory() < MemoryReserve) writeHeadEarly();
+}
+
+void flushRun() {
+    while (sortedRun.head != nullptr) {
+        RunEntry* first = sortedRun.head;
+        writeEntry(*first);
+        sortedRun.head = first->next;
+        releaseEntry(first);
+    }
+    sortedRun.tail = nullptr;
+    sortedRun.count = 0;
+}

@@ -1,0 +1,36 @@
+#include "pointlist/point_line.h"
+
+#include "driver/run_state.h"
+#include "nodelist/node_line.h"
+#include "order/sorted_run.h"
+#include "text/fields.h"
+
+Text pointDialPrefix(const Text& phone) {
+    Text t = phone;
+    if (find("-", t) == 0) return Text(NoDialPrefix);
+    if (startsWith(t, "49") && !(t.length() >= 3 && t.cell(3) == '-')) insertAt("-", t, 3);
+    setCharAt(t, find("-", t), '@');
+    if (find("-", t) == 0) {
+        if (!startsWith(t, "49")) {
+            setCharAt(t, find("@", t), '-');
+            t = concat("49@", t);
+        } else if (t.length() <= 9) {
+            // 49-... with too few digits to hold an area code.
+            return Text(NoDialPrefix);
+        } else {
+            // 49-... without a second dash: keep four digits of area code.
+            setCharAt(t, 8, '-');
+        }
+    }
+    t = slice(t, 1, find("-", t) - 1);
+    t = concat(t, "#");
+    if (t.length() >= 3) setCharAt(t, 3, '-');
+    // The trunk prefix 0 of an area code is not dialled from abroad.
+    if (t.length() >= 4 && t.cell(4) == '0') deleteAt(t, 4, 1);
+    return t;
+}
+
+void makePointLine(const Text& line) {
+    Text address = join({upcased(fieldOf(line, 4)), " (2:", currentNet, "/", bossNode, ".", fieldOf(line, 2), ")"});
+    insertEntry(join({pointDialPrefix(fieldOf(line, 6)), address, "P"}));
+}

@@ -1,0 +1,98 @@
+#include "pointlist/pointlist_location.h"
+
+#include "driver/run_state.h"
+#include "text/line_file.h"
+
+namespace {
+
+unsigned char minus(unsigned char ch, int n) { return static_cast<unsigned char>(ch - n); }
+unsigned char plus(unsigned char ch, int n) { return static_cast<unsigned char>(ch + n); }
+
+DayPart lastThreeOf(const Text& name) {
+    int n = name.length();
+    return DayPart{name.cell(n - 2), name.cell(n - 1), name.cell(n)};
+}
+
+void replaceDayPart(DayPart day) {
+    setLength(pointlistName, pointlistName.length() - 3);
+    pointlistName.append(day.hundreds);
+    pointlistName.append(day.tens);
+    pointlistName.append(day.units);
+}
+
+// True when the name in pointlistName opens; the query also reports any
+// failure latched since the one before.
+bool tryPointlist() {
+    bind(listFile, pointlistName);
+    openRead(listFile);
+    return takeStatus() == 0;
+}
+
+void reportFailedAttempt() {
+    writeText(console, "Lesefehler:", 0);
+    writeText(console, pointlistName, 0);
+    endLine(console);
+}
+
+}  // namespace
+
+Text firstPointlistName(const Text& nodelist) {
+    Text capitals = upcased(nodelist);
+    int p = find("NODELIST.", capitals);
+    return join({slice(capitals, 1, p - 1), "points24", slice(capitals, p + 8, 4)});
+}
+
+DayPart earlierIssue(DayPart day) {
+    day.units = minus(day.units, 7);
+    if (day.units < '0') {
+        day.units = plus(day.units, 10);
+        day.tens = minus(day.tens, 1);
+    }
+    if (day.tens < '0') {
+        day.tens = plus(day.tens, 10);
+        day.hundreds = minus(day.hundreds, 1);
+    }
+    if (day.hundreds < '0') {
+        day.hundreds = '3';
+        day.tens = '6';
+    }
+    return day;
+}
+
+DayPart laterIssue(DayPart day) {
+    day.units = plus(day.units, 7);
+    if (day.units > '9') {
+        day.units = minus(day.units, 10);
+        day.tens = plus(day.tens, 1);
+    }
+    if (day.tens > '9') {
+        day.tens = minus(day.tens, 10);
+        day.hundreds = plus(day.hundreds, 1);
+    }
+    if (day.hundreds > '9') {
+        day.hundreds = '0';
+        day.tens = '0';
+    }
+    return day;
+}
+
+bool locatePointlist() {
+    pointlistName = firstPointlistName(nodelistName);
+    endLine(console);
+    endLine(console);
+    if (tryPointlist()) return true;
+    reportFailedAttempt();
+
+    DayPart sameWeek = lastThreeOf(pointlistName);
+    replaceDayPart(earlierIssue(sameWeek));
+    if (tryPointlist()) return true;
+    reportFailedAttempt();
+
+    replaceDayPart(laterIssue(sameWeek));
+    if (tryPointlist()) return true;
+    reportFailedAttempt();
+    endLine(console);
+    writeText(console, "Notfalls die POINTS24.??? auf die Endung der NODELIST kopieren !", 0);
+    endLine(console);
+    return false;
+}

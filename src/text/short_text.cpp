@@ -1,0 +1,100 @@
+#include "text/short_text.h"
+
+#include <algorithm>
+
+Text slice(TextView text, int start, int count) {
+    if (start < 1) start = 1;
+    if (start > text.length || count <= 0) return Text(TextView());
+    int available = text.length - start + 1;
+    return Text(TextView(text.data + start - 1, std::min(count, available)));
+}
+
+int find(TextView pattern, TextView text) {
+    if (text.length == 0) return 0;
+    if (pattern.length == 0) return 1;
+    if (pattern.length > text.length) return 0;
+    int last = text.length - pattern.length;
+    for (int i = 0; i <= last; ++i) {
+        const void* hit = std::memchr(text.data + i, pattern.data[0], static_cast<std::size_t>(last - i + 1));
+        if (hit == nullptr) return 0;
+        i = static_cast<int>(static_cast<const unsigned char*>(hit) - text.data);
+        if (std::memcmp(text.data + i, pattern.data, static_cast<std::size_t>(pattern.length)) == 0) return i + 1;
+    }
+    return 0;
+}
+
+Text concat(TextView a, TextView b) {
+    Text result(a);
+    result.append(b);
+    return result;
+}
+
+Text join(std::initializer_list<TextView> parts) {
+    Text result(TextView{});
+    for (TextView part : parts) result.append(part);
+    return result;
+}
+
+Text upcased(TextView text) {
+    Text result(text);
+    for (int p = 1; p <= result.length(); ++p) result.setCell(p, upcase(result.cell(p)));
+    return result;
+}
+
+Order compare(TextView a, TextView b) {
+    int shorter = std::min(a.length, b.length);
+    int bytes = shorter == 0 ? 0 : std::memcmp(a.data, b.data, static_cast<std::size_t>(shorter));
+    if (bytes < 0) return Order::Less;
+    if (bytes > 0) return Order::Greater;
+    if (a.length < b.length) return Order::Less;
+    if (a.length > b.length) return Order::Greater;
+    return Order::Equal;
+}
+
+namespace {
+
+int hexDigit(unsigned char ch) {
+    if (ch >= '0' && ch <= '9') return ch - '0';
+    if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
+    if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
+    return -1;
+}
+
+IntegerResult failAt(int position) { return IntegerResult{0, position}; }
+
+}  // namespace
+
+IntegerResult toInteger(TextView text) {
+    int p = 0;  // 0-based index of the next character
+    while (p < text.length && text.data[p] == ' ') ++p;
+    if (p == text.length) return failAt(p + 1);
+    bool negative = false;
+    if (text.data[p] == '+' || text.data[p] == '-') {
+        negative = text.data[p] == '-';
+        ++p;
+        if (p == text.length) return failAt(p + 1);
+    }
+    std::uint32_t value = 0;
+    if (text.data[p] == '$') {
+        ++p;
+        if (p == text.length) return failAt(p + 1);
+        for (; p < text.length; ++p) {
+            int digit = hexDigit(text.data[p]);
+            if (digit < 0) return failAt(p + 1);
+            if (value > 0x0FFFFFFFu) return failAt(p + 1);
+            value = value * 16 + static_cast<std::uint32_t>(digit);
+        }
+    } else {
+        for (; p < text.length; ++p) {
+            unsigned char ch = text.data[p];
+            if (ch < '0' || ch > '9') return failAt(p + 1);
+            std::uint32_t digit = ch - '0';
+            if (value > (2147483647u - digit) / 10) return failAt(p + 1);
+            value = value * 10 + digit;
+        }
+    }
+    // A hexadecimal value with its top bit set reads as two's complement.
+    std::int32_t signedValue = static_cast<std::int32_t>(value);
+    if (negative) signedValue = static_cast<std::int32_t>(0u - value);
+    return IntegerResult{signedValue, 0};
+}

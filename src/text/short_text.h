@@ -1,0 +1,183 @@
+// Bounded texts of up to 255 bytes with inline storage, the only text type of
+// the converter. Every operation clamps instead of failing, so the line builders
+// can slice and search without checking bounds.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <initializer_list>
+#include <string_view>
+
+// A read-only look at characters 1..length of any text or literal. Every
+// operation below takes its inputs this way, so texts of all capacities mix.
+inline constexpr unsigned char noCharacters[1] = {0};
+
+struct TextView {
+    const unsigned char* data = noCharacters;  // never null, so memchr and memcmp stay defined
+    int length = 0;
+
+    TextView() = default;
+    TextView(const unsigned char* chars, int count) : data(chars), length(count) {}
+    TextView(const char* literal)
+        : data(reinterpret_cast<const unsigned char*>(literal)),
+          length(static_cast<int>(std::strlen(literal))) {}
+    TextView(std::string_view chars)
+        : data(reinterpret_cast<const unsigned char*>(chars.data())),
+          length(static_cast<int>(chars.size() > 255 ? 255 : chars.size())) {}
+};
+
+// A text of 0..N bytes stored inline at positions 1..N. Cells beyond the length
+// keep what was last stored in them; a fresh text is empty and zero-filled.
+// Copies move only the characters in use, since texts are copied per line.
+template <int N>
+class ShortText {
+    static_assert(N >= 1 && N <= 255, "a text holds 1 to 255 characters");
+
+public:
+    ShortText() { std::memset(cells, 0, N); }
+    ShortText(TextView value) : count(0) { store(value); }
+    ShortText(const ShortText& other) : count(0) { store(other); }
+    ShortText& operator=(const ShortText& other) {
+        store(other);
+        return *this;
+    }
+    template <int M>
+    ShortText(const ShortText<M>& other) : count(0) {
+        store(other);
+    }
+
+    operator TextView() const { return TextView(cells, count); }
+    std::string_view view() const {
+        return std::string_view(reinterpret_cast<const char*>(cells), count);
+    }
+
+    int length() const { return count; }
+    static constexpr int capacity() { return N; }
+
+    // Raw cell access for positions 1..N; callers check the range.
+    unsigned char cell(int position) const { return cells[position - 1]; }
+    void setCell(int position, unsigned char ch) { cells[position - 1] = ch; }
+    void setRawLength(int n) { count = static_cast<std::uint8_t>(n); }
+    unsigned char* storage() { return cells; }
+
+    // Keeps the first N characters of `value`; cells beyond them stay as they are.
+    void store(TextView value) {
+        int kept = value.length < N ? value.length : N;
+        if (kept > 0) std::memmove(cells, value.data, static_cast<std::size_t>(kept));
+        count = static_cast<std::uint8_t>(kept);
+    }
+
+    // Appends as much of `value` as still fits.
+    void append(TextView value) {
+        int kept = value.length < N - count ? value.length : N - count;
+        if (kept > 0) std::memcpy(cells + count, value.data, static_cast<std::size_t>(kept));
+        count = static_cast<std::uint8_t>(count + kept);
+    }
+    void append(unsigned char ch) {
+        if (count < N) cells[count++] = ch;
+    }
+
+private:
+    std::uint8_t count;
+    // Left uninitialised on copies: only the characters in use are copied.
+    unsigned char cells[N];
+};
+
+// Working texts, lines and every intermediate result.
+using Text = ShortText<255>;
+
+enum class Order { Less, Equal, Greater };
+
+// The result of toInteger: `errorPosition` is 0 on success, else the 1-based
+// position where the conversion stopped (length + 1 when a digit was missing).
+struct IntegerResult {
+    std::int32_t value;
+    int errorPosition;
+};
+
+template <int N>
+void assign(ShortText<N>& dest, TextView value) {
+    dest.store(value);
+}
+
+inline int lengthOf(TextView text) { return text.length; }
+
+// Characters from `start` on, at most `count` of them; a start below 1 counts
+// from 1, a negative count gives an empty text.
+Text slice(TextView text, int start, int count);
+
+// Position of the first occurrence of `pattern` in `text`, or 0.
+int find(TextView pattern, TextView text);
+
+// `a` followed by as much of `b` as fits in 255 characters.
+Text concat(TextView a, TextView b);
+
+// Unsigned byte order; a text sorts before every longer text it begins.
+Order compare(TextView a, TextView b);
+
+inline bool equals(TextView a, TextView b) {
+    return a.length == b.length &&
+           (a.length == 0 || std::memcmp(a.data, b.data, static_cast<std::size_t>(a.length)) == 0);
+}
+
+// a..z become A..Z; every other byte is returned unchanged.
+inline unsigned char upcase(unsigned char ch) {
+    return (ch >= 'a' && ch <= 'z') ? static_cast<unsigned char>(ch - 32) : ch;
+}
+
+// The text with a..z capitalised.
+Text upcased(TextView text);
+
+// True when `text` begins with `prefix`.
+inline bool startsWith(TextView text, TextView prefix) {
+    return text.length >= prefix.length &&
+           (prefix.length == 0 || std::memcmp(text.data, prefix.data, static_cast<std::size_t>(prefix.length)) == 0);
+}
+
+// The parts joined left to right, keeping the first 255 characters.
+Text join(std::initializer_list<TextView> parts);
+
+// Decimal, or hexadecimal after '$', with optional leading blanks and sign.
+IntegerResult toInteger(TextView text);
+
+// Puts `source` in front of position `position` of `text`, cut at N.
+template <int N>
+void insertAt(TextView source, ShortText<N>& text, int position) {
+    Text joined = concat(concat(slice(text, 1, position - 1), source), slice(text, position, 255));
+    text.store(joined);
+}
+
+// Removes the positions position..position+count-1 that lie within the text.
+template <int N>
+void deleteAt(ShortText<N>& text, int position, int count) {
+    if (count <= 0) return;
+    Text joined = concat(slice(text, 1, position - 1), slice(text, position + count, 255));
+    text.store(joined);
+}
+
+// Sets the length modulo 256 without touching the cells (-1 becomes 255).
+// Texts of smaller capacity never show more than their own cells.
+template <int N>
+void setLength(ShortText<N>& text, int n) {
+    int length = n & 0xFF;
+    text.setRawLength(length > N ? N : length);
+}
+
+// Position 0 reads the length as a character; 1..N read the cell.
+template <int N>
+unsigned char charAt(const ShortText<N>& text, int p) {
+    if (p == 0) return static_cast<unsigned char>(text.length());
+    if (p < 0 || p > N) return 0;
+    return text.cell(p);
+}
+
+// Position 0 sets the length to the code of `ch`; 1..N write the cell and
+// leave the length alone.
+template <int N>
+void setCharAt(ShortText<N>& text, int p, unsigned char ch) {
+    if (p == 0) {
+        setLength(text, ch);
+    } else if (p > 0 && p <= N) {
+        text.setCell(p, ch);
+    }
+}

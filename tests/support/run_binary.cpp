@@ -1,0 +1,51 @@
+#include "support/run_binary.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <stdexcept>
+
+RunningConverter startConverterIn(const std::string& directory, const std::vector<std::string>& args) {
+    int fds[2];
+    if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
+    pid_t pid = fork();
+    if (pid < 0) throw std::runtime_error("fork failed");
+    if (pid == 0) {
+        dup2(fds[1], STDOUT_FILENO);
+        close(fds[0]);
+        close(fds[1]);
+        if (chdir(directory.c_str()) != 0) _exit(127);
+        std::vector<char*> argv;
+        std::string program = NL2VELDRAN_BINARY;
+        argv.push_back(program.data());
+        std::vector<std::string> copies = args;
+        for (std::string& arg : copies) argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    close(fds[1]);
+    return RunningConverter{pid, fds[0]};
+}
+
+RunResult finishConverter(RunningConverter& running) {
+    RunResult result;
+    char chunk[4096];
+    for (;;) {
+        ssize_t got = read(running.outputPipe, chunk, sizeof chunk);
+        if (got <= 0) break;
+        result.output.append(chunk, static_cast<std::size_t>(got));
+    }
+    close(running.outputPipe);
+    int status = 0;
+    waitpid(running.pid, &status, 0);
+    if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
+    return result;
+}
+
+RunResult runConverterIn(const std::string& directory, const std::vector<std::string>& args) {
+    RunningConverter running = startConverterIn(directory, args);
+    return finishConverter(running);
+}
+
+std::string examplesDirectory() { return NL2VELDRAN_EXAMPLES; }

@@ -1,0 +1,28 @@
+// Runs the built nl2veldran in a directory and captures what it prints.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+struct RunResult {
+    int exitCode = -1;   // -1 when the process did not exit normally
+    std::string output;  // everything written to standard output
+};
+
+// Runs the converter with `args` in `directory` and waits for it.
+RunResult runConverterIn(const std::string& directory, const std::vector<std::string>& args = {});
+
+// A converter started in the background, for tests that interrupt it.
+struct RunningConverter {
+    pid_t pid = -1;
+    int outputPipe = -1;
+};
+RunningConverter startConverterIn(const std::string& directory, const std::vector<std::string>& args = {});
+
+// Reads the rest of the output and waits for the process to end.
+RunResult finishConverter(RunningConverter& running);
+
+// The path of the bundled examples directory.
+std::string examplesDirectory();
