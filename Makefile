@@ -24,5 +24,13 @@ test-sanitize:
 	cmake --build $(SANITIZE_DIR) -j $(JOBS)
 	cd $(SANITIZE_DIR) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
 
+# Runs each fuzz target for FUZZ_SECONDS (needs clang).
+fuzz:
+	scripts/fuzz.sh $(FUZZ_DIR) $(FUZZ_SECONDS)
+
+# Release build, generated lists, timings against wc -l, peak memory, micro-benchmarks.
+bench:
+	scripts/bench.sh $(RELEASE_DIR)
+
 clean:
 	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR) $(RELEASE_DIR)
