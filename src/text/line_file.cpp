@@ -21,12 +21,13 @@ constexpr unsigned char LineFeed = 10;
 constexpr unsigned char CtrlZ = 26;
 
 volatile sig_atomic_t interruptRequested = 0;
+bool processEnding = false;
 
 extern "C" void noteInterrupt(int) { interruptRequested = 1; }
 
 // A keyboard interrupt ends the run here, before the next transfer.
 void honourInterrupt() {
-    if (interruptRequested) endProcess(255);
+    if (interruptRequested && !processEnding) endProcess(255);
 }
 
 // Stores a failure. The first failure since the last query names the file:
@@ -184,6 +185,8 @@ void openConsole() {
 }
 
 void endProcess(int exitCode) {
+    // The console's last block is written even when an interrupt cuts in.
+    processEnding = true;
     if (console.state == FileState::Writing) handOver(console);
     console.state = FileState::Closed;
     _exit(exitCode);
