@@ -3,6 +3,7 @@ BUILD_DIR ?= build
 SANITIZE_DIR ?= build-sanitize
 FUZZ_DIR ?= build-fuzz
 RELEASE_DIR ?= build-release
+PACKAGE_DIR ?= build-package
 FUZZ_SECONDS ?= 30
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
@@ -32,5 +33,11 @@ fuzz:
 bench:
 	scripts/bench.sh $(RELEASE_DIR)
 
+# Release build, then the .deb built with CPack and checked with dpkg -c.
+package:
+	cmake -S . -B $(PACKAGE_DIR) -DCMAKE_BUILD_TYPE=Release -DNL2VELDRAN_TESTS=OFF
+	cmake --build $(PACKAGE_DIR) -j $(JOBS)
+	scripts/package-check.sh $(PACKAGE_DIR)
+
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR) $(RELEASE_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR) $(RELEASE_DIR) $(PACKAGE_DIR)

@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Builds the Debian package in a configured and built build directory, then
+# checks that it holds the executable and the man page and that the packaged
+# executable runs. Usage: scripts/package-check.sh BUILD_DIR
+set -euo pipefail
+
+if [ $# -ne 1 ]; then
+    echo "usage: $0 BUILD_DIR" >&2
+    exit 2
+fi
+build=$(cd "$1" && pwd)
+if [ ! -f "$build/CPackConfig.cmake" ]; then
+    echo "package-check: $build is not a configured build directory" >&2
+    exit 1
+fi
+
+# A directory of its own, so a package left from an earlier version cannot be
+# mistaken for the one just built.
+out="$build/packages"
+rm -rf "$out"
+mkdir -p "$out"
+(cd "$build" && cpack -G DEB -B "$out")
+
+shopt -s nullglob
+debs=("$out"/*.deb)
+if [ ${#debs[@]} -ne 1 ]; then
+    echo "package-check: expected one .deb in $out, found ${#debs[@]}" >&2
+    exit 1
+fi
+deb=${debs[0]}
+
+echo "== $(basename "$deb")"
+dpkg-deb -f "$deb" Package Version Architecture Section Maintainer Depends Description
+echo "== dpkg -c"
+listing=$(dpkg -c "$deb")
+echo "$listing"
+
+failed=0
+require() {
+    if ! awk '{print $NF}' <<<"$listing" | grep -Eq "$1"; then
+        echo "package-check: the package does not list $2" >&2
+        failed=1
+    fi
+}
+require '^\./usr/bin/nl2veldran$' usr/bin/nl2veldran
+require '^\./usr/share/man/man1/nl2veldran\.1(\.gz)?$' usr/share/man/man1/nl2veldran.1
+[ $failed -eq 0 ] || exit 1
+
+# The packaged binary must run and name the version the package carries
+# (without a Debian revision, should one be added).
+root=$(mktemp -d "${TMPDIR:-/tmp}/nl2veldran-package-XXXXXX")
+trap 'rm -rf "$root"' EXIT
+dpkg-deb -x "$deb" "$root"
+version=$(dpkg-deb -f "$deb" Version)
+version=${version%-*}
+answer=$("$root/usr/bin/nl2veldran" --version | tr -d '\r')
+if [ "$answer" != "nl2veldran $version" ]; then
+    echo "package-check: packaged nl2veldran --version said '$answer', expected 'nl2veldran $version'" >&2
+    exit 1
+fi
+echo "== package-check passed: $(basename "$deb")"
