@@ -1,0 +1,122 @@
+#include "pointlist/point_line.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "driver/run_state.h"
+#include "order/sorted_run.h"
+#include "support/test_files.h"
+#include "text/line_file.h"
+
+namespace {
+
+const std::string Marker = "49-00Fehler => ";
+
+struct PhoneCase {
+    const char* phone;
+    std::string prefix;
+};
+
+TEST(PointDialPrefix, FollowsThePointPhoneRule) {
+    const PhoneCase cases[] = {
+        {"49-6151-123456", "49-6151#"},
+        {"49-06151-123456", "49-6151#"},  // trunk 0 dropped
+        {"496151-123456", "49-6151#"},    // dash put after the country code
+        {"6151-123456", "49-6151#"},      // no country code: 49 put in front
+        {"06151-123456", "49-6151#"},
+        {"4930-1234567", "49-30#"},
+        {"49-6151123456", "49-6151#"},  // one dash, long: four digits of area code
+        {"49-6151123", "49-6151#"},     // exactly ten characters
+        {"49-06151234", "49-615#"},     // the 0 goes after the cut to seven
+        {"49-615112", Marker},          // nine characters: too short
+        {"49-6151", Marker},
+        {"4961511234", Marker},  // the dash is looked for before it is inserted
+        {"", Marker},
+        {"-Unpublished-", "@U-published#"},  // the third character is overwritten
+        {"41-1-2345678", "41-1#"},
+        {"43-0-1234", "43-#"},
+        {"1-212-5551234", "1@-12#"},
+        {"00-49-6151", "00-49#"},
+    };
+    for (const PhoneCase& c : cases) {
+        EXPECT_EQ(std::string(pointDialPrefix(Text(c.phone)).view()), c.prefix) << "phone field '" << c.phone << "'";
+    }
+}
+
+// Each point line goes through the sorted run into a working file, so the test
+// sees the line exactly as the run writes it.
+class PointLineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        takeStatus();
+        sortedRun = SortedRun{};
+        bind(runFile, "run.out");
+    }
+
+    void TearDown() override {
+        if (runFile.state != FileState::Closed) close(runFile);
+        takeStatus();
+    }
+
+    // The map line that makePointLine builds for `line` under the given boss.
+    std::string mapLineOf(const char* line, const char* net, const char* boss) {
+        assign(currentNet, net);
+        assign(bossNode, boss);
+        openWrite(runFile);
+        attachBuffer(runFile, runBuffer, SlotBufferSize);
+        makePointLine(Text(line));
+        flushRun();
+        close(runFile);
+        std::string written = readFile(dir / "run.out").value_or("<unreadable>");
+        if (written.size() >= 2 && written.compare(written.size() - 2, 2, "\r\n") == 0) {
+            written.resize(written.size() - 2);
+        }
+        return written;
+    }
+
+    TempDir dir;
+    WorkingDirectory inDir{dir.path()};
+};
+
+struct LineCase {
+    const char* line;
+    const char* net;
+    const char* boss;
+    std::string mapLine;
+};
+
+TEST_F(PointLineTest, BuildsPrefixLocationAddressAndMark) {
+    const LineCase cases[] = {
+        {",1,P1,Town A,Person A,49-6151-111,300,XA", "2426", "100", "49-6151#TOWN A (2:2426/100.1)P"},
+        {",12,Name,Some-where,Op,6151-12345,300,CM", "2426", "100", "49-6151#SOME-WHERE (2:2426/100.12)P"},
+        {",7,Sys,Bad Ort,X Y,49-06151-999,300,XA,V32B", "2426", "100", "49-6151#BAD ORT (2:2426/100.7)P"},
+        {",5,N,Loc,Op,-Unpublished-,300", "2426", "100", "@U-published#LOC (2:2426/100.5)P"},
+        // The phone is the last field, so field 6 has no closing comma and is empty.
+        {",5,N,Loc,Op,49-6151-1", "2426", "100", Marker + "LOC (2:2426/100.5)P"},
+        {",5,N,Loc", "2426", "100", Marker + " (2:2426/100.5)P"},
+        {",,,,,,", "2426", "100", Marker + " (2:2426/100.)P"},
+        // No second comma: the point number is empty as well.
+        {",5", "2426", "100", Marker + " (2:2426/100.)P"},
+        // Points before the first boss line, or of a boss whose node was not found.
+        {",5,N,Loc,Op,49-6151-1,300", "", "100", "49-6151#LOC (2:/100.5)P"},
+        {",5,N,Loc,Op,49-6151-1,300", "2426", "", "49-6151#LOC (2:2426/.5)P"},
+        // Only a to z are capitalised; other bytes pass unchanged.
+        {",3,N,m\xFC"
+         "nster-ost,Op,49-251-1,300",
+         "2426", "100", "49-251#M\xFC" "NSTER-OST (2:2426/100.3)P"},
+    };
+    for (const LineCase& c : cases) {
+        hostPending = true;
+        hubPending = true;
+        EXPECT_EQ(visible(mapLineOf(c.line, c.net, c.boss)), visible(c.mapLine)) << "point line '" << c.line << "'";
+        EXPECT_TRUE(hostPending && hubPending) << "the node marks are not the point line's to clear";
+        EXPECT_EQ(currentNet.view(), c.net);
+        EXPECT_EQ(bossNode.view(), c.boss);
+    }
+    EXPECT_EQ(fileStatus, 0);
+    hostPending = false;
+    hubPending = false;
+}
+
+}  // namespace

@@ -1,0 +1,145 @@
+#include "pointlist/pointlist_scan.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "driver/run_state.h"
+#include "order/sorted_run.h"
+#include "support/test_files.h"
+#include "text/line_file.h"
+
+namespace {
+
+struct BossCase {
+    const char* line;
+    std::string net;
+    std::string node;
+};
+
+TEST(BossAddress, TakenFromTheTenCharactersAfterTheSecondComma) {
+    const BossCase cases[] = {
+        {"H1,abc,2426/100,def", "2426", "100"},
+        {"Host,24,2401/5,Box_Five,Sysop,49-30-1,9600", "2401", "5"},
+        // The address ends the line: no ',' follows the node within the window.
+        {"H1,abc,2426/100", "2426", ""},
+        // The node does not end within the window.
+        {"H1,abc,2426/123456,x", "2426", ""},
+        // A node that ends within the window comes whole; the scan keeps four.
+        {"H1,abc,24/123456,x", "24", "123456"},
+        {"H1,abc,24261/5,x", "24261", "5"},
+        {"H1,abc,/100,def", "", "100"},
+        // A ',' before the '/' leaves the node empty.
+        {"H1,abc,24,26/100", "24,26", ""},
+        // One comma only: the window is the line's first ten characters.
+        {"H1,2426/100", "H1*2426", ""},
+        // The window is fixed: whatever stands in it before the '/' is the net.
+        {"H1,abc,def,2426/100", "def,2426", ""},
+        // No comma, or no '/' in the window: nothing to take.
+        {"Host", "", ""},
+        {"H1,abc,2426-100,def", "", ""},
+    };
+    for (const BossCase& c : cases) {
+        BossAddress boss = bossAddressOf(Text(c.line));
+        EXPECT_EQ(std::string(boss.net.view()), c.net) << c.line;
+        EXPECT_EQ(std::string(boss.node.view()), c.node) << c.line;
+    }
+}
+
+// Runs the scan on a point list in a fresh directory and captures the console
+// and VELDRAN.II2.
+class PointlistScanTest : public ::testing::Test {
+protected:
+    void SetUp() override { startCase(); }
+
+    void startCase() {
+        takeStatus();
+        sortedRun = SortedRun{};
+        bind(console, "console.out");
+        openWrite(console);
+    }
+
+    void TearDown() override {
+        if (console.state != FileState::Closed) close(console);
+        takeStatus();
+    }
+
+    void scan(const std::string& list) {
+        writeFile(dir / "points24.123", list);
+        assign(pointlistName, "points24.123");
+        bind(listFile, pointlistName);
+        openRead(listFile);
+        ASSERT_EQ(takeStatus(), 0);
+        scanPointlist();
+        close(console);
+    }
+
+    std::string consoleOutput() { return readFile(dir / "console.out").value_or("<unreadable>"); }
+    std::string workingFile() { return readFile(dir / "VELDRAN.II2").value_or("<missing>"); }
+
+    TempDir dir;
+    WorkingDirectory inDir{dir.path()};
+};
+
+// The console of the phase around the line of nets met.
+std::string phaseConsole(const std::string& nets) {
+    return "Lese      :points24.123\r\nErgaenze VELDRAN.INP mit Points der Region 2:24\r\n\r\n" + nets + "\r\n\r\n";
+}
+
+struct ScanCase {
+    const char* what;
+    std::string list;
+    std::string nets;
+    std::string points;
+};
+
+TEST_F(PointlistScanTest, FollowsBossLinesAndFlushesAtEachChangeOfNet) {
+    const ScanCase cases[] = {
+        {"points of one net are sorted, a net that comes back gets a stretch of its own",
+         crlfLines({"H1,abc,2426/200,x", ",1,P,Town C,O,49-6151-1,300", "H1,abc,2426/100,x",
+                    ",1,P,Town A,O,49-6151-1,300", "H1,abc,2427/5,x", ",1,P,Town E,O,49-6151-1,300",
+                    "H1,abc,2426/50,x", ",1,P,Town F,O,49-6151-1,300"}),
+         "2426 2427 2426 ",
+         crlfLines({"49-6151#TOWN A (2:2426/100.1)P", "49-6151#TOWN C (2:2426/200.1)P",
+                    "49-6151#TOWN E (2:2427/5.1)P", "49-6151#TOWN F (2:2426/50.1)P"})},
+        {"a five-digit net never equals the four kept, so each boss line flushes",
+         crlfLines({"H1,abc,24261/6,x", ",1,P,Town B,O,49-6151-1,300", "H1,abc,24261/5,x",
+                    ",1,P,Town A,O,49-6151-1,300"}),
+         "2426 2426 ",
+         crlfLines({"49-6151#TOWN B (2:2426/6.1)P", "49-6151#TOWN A (2:2426/5.1)P"})},
+        {"an empty net is no change while the net is still empty",
+         crlfLines({"H1,abc,/100,x", ",1,P,Town A,O,49-6151-1,300"}), "",
+         crlfLines({"49-6151#TOWN A (2:/100.1)P"})},
+        {"an empty net after a real one is a change",
+         crlfLines({"H1,abc,2426/100,x", ",1,P,Town B,O,49-6151-1,300", "H1,abc,/100,x",
+                    ",1,P,Town A,O,49-6151-1,300"}),
+         "2426  ", crlfLines({"49-6151#TOWN B (2:2426/100.1)P", "49-6151#TOWN A (2:/100.1)P"})},
+        {"points before the first boss line have no net and no boss node",
+         crlfLines({",1,P,Town A,O,49-6151-1,300", "H1,abc,2426/100,x", ",2,P,Town B,O,49-6151-1,300"}), "2426 ",
+         crlfLines({"49-6151#TOWN A (2:/.1)P", "49-6151#TOWN B (2:2426/100.2)P"})},
+        {"a list without boss lines leaves the line of nets empty",
+         crlfLines({",1,P,Town A,O,49-6151-1,300"}), "", crlfLines({"49-6151#TOWN A (2:/.1)P"})},
+        {"a boss node keeps its first four characters; an address at the line end gives none",
+         crlfLines({"H1,abc,24/123456,x", ",1,P,Town A,O,49-6151-1,300", "H1,abc,24/7", ",2,P,Town B,O,49-6151-1,300"}),
+         "24 ", crlfLines({"49-6151#TOWN B (2:24/.2)P", "49-6151#TOWN A (2:24/1234.1)P"})},
+        {"other lines are skipped, also after a point line",
+         crlfLines({"H1,abc,2426/100,x", ",1,P,Town A,O,49-6151-1,300", "h1,abc,2427/1,x", " ,9,P,Blank,O,49-6151-1,300",
+                    ";,9,P,Comment,O,49-6151-1,300", "", ",2,P,Town B,O,49-6151-1,300"}),
+         "2426 ", crlfLines({"49-6151#TOWN A (2:2426/100.1)P", "49-6151#TOWN B (2:2426/100.2)P"})},
+        {"a boss line is never a point, whatever follows the H",
+         crlfLines({"H,1,P,Town X,O,49-6151-1,300", "H1,abc,2426/100,x"}), "2426 ", ""},
+        {"an empty point list", "", "", ""},
+    };
+    for (const ScanCase& c : cases) {
+        startCase();
+        scan(c.list);
+        EXPECT_EQ(visible(consoleOutput()), visible(phaseConsole(c.nets))) << c.what;
+        EXPECT_EQ(visible(workingFile()), visible(c.points)) << c.what;
+        EXPECT_EQ(listFile.state, FileState::Closed) << c.what;
+        EXPECT_EQ(runFile.state, FileState::Closed) << c.what;
+        EXPECT_EQ(sortedRun.count, 0) << c.what;
+        EXPECT_EQ(fileStatus, 0) << c.what;
+    }
+}
+
+}  // namespace
