@@ -34,7 +34,7 @@ class ShortText {
     static_assert(N >= 1 && N <= 255, "a text holds 1 to 255 characters");
 
 public:
-    ShortText() { std::memset(cells, 0, N); }
+    ShortText() : count(0) { std::memset(cells, 0, N); }
     ShortText(TextView value) : count(0) { store(value); }
     ShortText(const ShortText& other) : count(0) { store(other); }
     ShortText& operator=(const ShortText& other) {

@@ -1,0 +1,75 @@
+#include "text/directory.h"
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include "support/test_files.h"
+
+namespace {
+
+TEST(Directory, EntriesComeInByteOrderWithDotAndDotDot) {
+    TempDir dir;
+    for (const char* name : {"b", "B", "a", "_x", "NODELIST.123", "nodelist.124"}) writeFile(dir / name, "");
+    ASSERT_EQ(mkdir((dir / "sub").c_str(), 0755), 0);
+
+    std::vector<std::string> expected = {".", "..", "B", "NODELIST.123", "_x", "a", "b", "nodelist.124", "sub"};
+    EXPECT_EQ(sortedEntries(dir.path()), expected);
+}
+
+TEST(Directory, UnreadableDirectoryGivesNoEntries) {
+    TempDir dir;
+    writeFile(dir / "plain", "");
+    EXPECT_TRUE(sortedEntries(dir / "missing").empty());
+    EXPECT_TRUE(sortedEntries(dir / "plain").empty());
+}
+
+struct NamePair {
+    const char* a;
+    const char* b;
+    bool expected;
+};
+
+TEST(Directory, EqualIgnoringCaseFoldsOnlyAtoZ) {
+    const NamePair cases[] = {
+        {"nodelist.123", "NODELIST.123", true},
+        {"Points24.123", "pOINTS24.123", true},
+        {"nodelist.123", "nodelist.12", false},
+        {"", "", true},
+        {"\xE4", "\xC4", false},  // accented letters keep their case
+        {"@", "`", false},         // neighbours of the letters are not letters
+        {"[", "{", false},
+    };
+    for (const NamePair& c : cases) {
+        EXPECT_EQ(equalIgnoringCase(c.a, c.b), c.expected) << "\"" << c.a << "\" vs \"" << c.b << "\"";
+    }
+}
+
+TEST(Directory, WildcardMatching) {
+    const NamePair cases[] = {
+        {"nodelist.*", "NODELIST.123", true},
+        {"nodelist.*", "nodelist.", true},
+        {"nodelist.*", "nodelist", false},
+        {"nodelist.*", "xnodelist.123", false},
+        {"NODELIST.1?3", "nodelist.123", true},
+        {"NODELIST.1?3", "nodelist.13", false},
+        {"NODELIST.1?3", "nodelist.1234", false},
+        {"*", "", true},
+        {"*", ".", true},
+        {"?", "", false},
+        {"?", ".", true},
+        {"", "", true},
+        {"", "a", false},
+        {"a*b*c", "axxbyyc", true},
+        {"a*b*c", "axxbyy", false},
+        {"*ab", "aab", true},     // needs a step back after a false start
+        {"*a*a", "aXaXb", false},
+        {"a**b", "ab", true},
+        {"*.Z*", "list.zip", true},
+    };
+    for (const NamePair& c : cases) {
+        EXPECT_EQ(matchesWildcard(c.a, c.b), c.expected) << "pattern \"" << c.a << "\", name \"" << c.b << "\"";
+    }
+}
+
+}  // namespace

@@ -1,0 +1,678 @@
+#include "text/line_file.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "support/test_files.h"
+#include "text/directory.h"
+
+namespace {
+
+TextView sv(const std::string& s) { return TextView(std::string_view(s)); }
+
+std::string repeated(int count, char ch) { return std::string(static_cast<std::size_t>(count), ch); }
+
+std::string visibleLines(const std::vector<std::string>& lines) {
+    std::string shown;
+    for (const std::string& line : lines) shown += "[" + visible(line) + "]";
+    return shown;
+}
+
+// Every test runs in a fresh directory with a clear status; the console is
+// left closed, since the globals outlive each test.
+class LineFileTest : public ::testing::Test {
+protected:
+    TempDir dir;
+    WorkingDirectory here{dir.path()};
+
+    void SetUp() override { takeStatus(); }
+    void TearDown() override {
+        if (console.state != FileState::Closed) close(console);
+        takeStatus();
+    }
+
+    // Reads `name` to its end through a buffer of `bufferSize` bytes.
+    std::vector<std::string> readAll(const std::string& name, int bufferSize) {
+        std::vector<unsigned char> buffer(static_cast<std::size_t>(bufferSize));
+        LineFile file;
+        bind(file, sv(name));
+        openRead(file);
+        attachBuffer(file, buffer.data(), bufferSize);
+        std::vector<std::string> lines;
+        Text line;
+        while (!atEnd(file) && fileStatus == 0 && lines.size() < 100) {
+            readLine(file, line);
+            lines.emplace_back(line.view());
+        }
+        EXPECT_EQ(fileStatus, 0) << name;
+        EXPECT_TRUE(atEnd(file)) << name;
+        close(file);
+        return lines;
+    }
+};
+
+struct ReadCase {
+    std::string content;
+    std::vector<std::string> lines;
+};
+
+TEST_F(LineFileTest, ReadingDeliversLinesThenEnds) {
+    const std::string long300 = repeated(255, 'x') + repeated(45, 'y');
+    const ReadCase cases[] = {
+        {"A\r\nB\r\n", {"A", "B"}},
+        {"A\r\nB", {"A", "B"}},
+        {"A\r\n\r\n", {"A", ""}},
+        {"A\rB", {"A", "B"}},
+        {"A\nB\r\n", {"A\nB"}},
+        {"A\r\r\nB", {"A", "", "B"}},
+        {"A\r\n\x1A\r\nD\r\n", {"A"}},
+        {"", {}},
+        {"\x1A" "A\r\n", {}},
+        {"A\x1A" "B\r\n", {"A"}},
+        {"\r", {""}},
+        {"\n", {"\n"}},
+        {"A\r\n\nB\r\n", {"A", "\nB"}},
+        {std::string("A\0\x01\x7F\xFF\r\n", 7), {std::string("A\0\x01\x7F\xFF", 5)}},
+        {long300 + "\r\nB\r\n", {repeated(255, 'x'), "B"}},
+        {repeated(255, 'x') + "\r\nB\r\n", {repeated(255, 'x'), "B"}},
+        {repeated(256, 'x') + "\rB", {repeated(255, 'x'), "B"}},
+        {long300, {repeated(255, 'x')}},
+        // A Ctrl-Z in the skipped rest of a long line still ends the data.
+        {repeated(280, 'x') + "\x1A\r\nB\r\n", {repeated(255, 'x')}},
+    };
+    // Small buffers make every line end, cut and Ctrl-Z fall on block boundaries.
+    for (int bufferSize : {8192, 1, 2, 3, 4, 7}) {
+        for (const ReadCase& c : cases) {
+            writeFile(dir / "list.txt", c.content);
+            std::vector<std::string> lines = readAll("list.txt", bufferSize);
+            EXPECT_EQ(lines, c.lines) << "buffer " << bufferSize << ", content " << visible(c.content)
+                                      << "\ngot " << visibleLines(lines);
+        }
+    }
+}
+
+struct BoundaryCase {
+    std::string content;
+    int bufferSize;
+    std::vector<std::string> lines;
+};
+
+TEST_F(LineFileTest, LinesCrossBlockBoundaries) {
+    const BoundaryCase cases[] = {
+        {"AB\r\nC\r\n", 3, {"AB", "C"}},              // "AB\r" | "\nC\r" | "\n": CR and LF in two blocks
+        {"ABCDEFGHIJ\r\nK", 4, {"ABCDEFGHIJ", "K"}},  // one line over three blocks
+        {"ABCDEF\r\n\x1A", 7, {"ABCDEF"}},            // the LF and the Ctrl-Z in the second block
+        {repeated(300, 'z') + "\r\nQ", 7, {repeated(255, 'z'), "Q"}},
+    };
+    for (const BoundaryCase& c : cases) {
+        writeFile(dir / "list.txt", c.content);
+        std::vector<std::string> lines = readAll("list.txt", c.bufferSize);
+        EXPECT_EQ(lines, c.lines) << "buffer " << c.bufferSize << ", content " << visible(c.content);
+    }
+}
+
+TEST_F(LineFileTest, CtrlZIsNeverConsumed) {
+    writeFile(dir / "list.txt", "A\r\n\x1A" "B\r\n");
+    LineFile file;
+    bind(file, "list.txt");
+    openRead(file);
+    Text line("junk");
+    readLine(file, line);
+    EXPECT_EQ(line.view(), "A");
+    EXPECT_TRUE(atEnd(file));
+    readLine(file, line);
+    EXPECT_EQ(line.view(), "");
+    EXPECT_TRUE(atEnd(file));
+    EXPECT_EQ(takeStatus(), 0);
+    close(file);
+}
+
+struct WriteCase {
+    const char* what;
+    std::function<void(LineFile&)> write;
+    std::string expected;
+};
+
+TEST_F(LineFileTest, WritingPutsExactlyTheBytesGiven) {
+    const WriteCase cases[] = {
+        {"text 2401 width 4", [](LineFile& f) { writeText(f, "2401", 4); }, "2401"},
+        {"text 401 width 4", [](LineFile& f) { writeText(f, "401", 4); }, " 401"},
+        {"text of 6 width 4", [](LineFile& f) { writeText(f, "ABCDEF", 4); }, "ABCDEF"},
+        {"text width 0", [](LineFile& f) { writeText(f, "A", 0); }, "A"},
+        {"text negative width", [](LineFile& f) { writeText(f, "A", -3); }, "A"},
+        {"empty text width 3", [](LineFile& f) { writeText(f, "", 3); }, "   "},
+        {"text width 40", [](LineFile& f) { writeText(f, "A", 40); }, repeated(39, ' ') + "A"},
+        {"char width 0", [](LineFile& f) { writeChar(f, ':', 0); }, ":"},
+        {"char width 3", [](LineFile& f) { writeChar(f, 'x', 3); }, "  x"},
+        {"char NUL", [](LineFile& f) { writeChar(f, 0, 0); }, std::string(1, '\0')},
+        {"number 2", [](LineFile& f) { writeNumber(f, 2, 0); }, "2"},
+        {"number -15", [](LineFile& f) { writeNumber(f, -15, 0); }, "-15"},
+        {"number 0", [](LineFile& f) { writeNumber(f, 0, 0); }, "0"},
+        {"number 255", [](LineFile& f) { writeNumber(f, 255, 0); }, "255"},
+        {"number max", [](LineFile& f) { writeNumber(f, 2147483647, 0); }, "2147483647"},
+        {"number min", [](LineFile& f) { writeNumber(f, INT32_MIN, 0); }, "-2147483648"},
+        {"number 42 width 5", [](LineFile& f) { writeNumber(f, 42, 5); }, "   42"},
+        {"number -7 width 3", [](LineFile& f) { writeNumber(f, -7, 3); }, " -7"},
+        {"lines",
+         [](LineFile& f) {
+             writeText(f, "A", 0);
+             endLine(f);
+             endLine(f);
+             writeText(f, "Net ", 0);
+             writeNumber(f, 2, 0);
+             writeChar(f, ':', 0);
+             writeText(f, "240", 4);
+             endLine(f);
+         },
+         "A\r\n\r\nNet 2: 240\r\n"},
+        {"nothing", [](LineFile&) {}, ""},
+    };
+    unsigned char buffer[8192];
+    for (const WriteCase& c : cases) {
+        writeFile(dir / "out.txt", "old content that must go");
+        LineFile file;
+        bind(file, "out.txt");
+        openWrite(file);
+        attachBuffer(file, buffer, sizeof buffer);
+        c.write(file);
+        close(file);
+        EXPECT_EQ(takeStatus(), 0) << c.what;
+        EXPECT_EQ(visible(readFile(dir / "out.txt").value_or("<missing>")), visible(c.expected)) << c.what;
+    }
+}
+
+TEST_F(LineFileTest, DiskFilesAreWrittenInWholeBlocksAndAtClose) {
+    unsigned char buffer[8192];
+    LineFile file;
+    bind(file, "VELDRAN.II1");
+    openWrite(file);
+    attachBuffer(file, buffer, sizeof buffer);
+    std::string expected;
+    for (int i = 0; i < 1500; ++i) {
+        std::string line = "49-40#ORT " + std::to_string(i) + " (2:2401/" + std::to_string(i) + ")";
+        writeText(file, sv(line), 0);
+        endLine(file);
+        expected += line + "\r\n";
+    }
+    ASSERT_GT(expected.size(), 3u * 8192);
+    std::size_t handedOver = expected.size() / 8192 * 8192;
+    EXPECT_EQ(readFile(dir / "VELDRAN.II1").value_or("").size(), handedOver);
+    close(file);
+    EXPECT_EQ(takeStatus(), 0);
+    std::string written = readFile(dir / "VELDRAN.II1").value_or("");
+    EXPECT_EQ(written.size(), expected.size());
+    EXPECT_TRUE(written == expected) << "first difference at byte "
+                                     << std::mismatch(written.begin(), written.end(), expected.begin(), expected.end()).first - written.begin();
+}
+
+TEST_F(LineFileTest, RedirectedConsoleGoesOutIn128ByteBlocks) {
+    bind(console, "console.out");
+    openWrite(console);
+    writeText(console, sv(repeated(130, 'c')), 0);
+    endLine(console);
+    EXPECT_EQ(readFile(dir / "console.out").value_or(""), repeated(128, 'c'));
+    close(console);
+    EXPECT_EQ(readFile(dir / "console.out").value_or(""), repeated(130, 'c') + "\r\n");
+}
+
+// Reads what the terminal received within a second.
+std::string drainTerminal(int master) {
+    std::string got;
+    pollfd ready{master, POLLIN, 0};
+    while (poll(&ready, 1, got.empty() ? 1000 : 50) > 0) {
+        char chunk[256];
+        ssize_t n = read(master, chunk, sizeof chunk);
+        if (n <= 0) break;
+        got.append(chunk, static_cast<std::size_t>(n));
+    }
+    return got;
+}
+
+TEST_F(LineFileTest, TerminalGetsItsBytesAtEveryLineEndAndFlush) {
+    int master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) GTEST_SKIP() << "no pseudo terminal here";
+    std::string slavePath = ptsname(master);
+    // Raw mode, so the terminal passes CR LF on unchanged; our descriptor keeps the setting.
+    int slave = open(slavePath.c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(slave, 0);
+    termios mode;
+    ASSERT_EQ(tcgetattr(slave, &mode), 0);
+    cfmakeraw(&mode);
+    ASSERT_EQ(tcsetattr(slave, TCSANOW, &mode), 0);
+
+    LineFile terminal;
+    bind(terminal, sv(slavePath));
+    openWrite(terminal);
+    ASSERT_EQ(takeStatus(), 0);
+    writeText(terminal, "Net 2:", 0);
+    pollfd ready{master, POLLIN, 0};
+    EXPECT_EQ(poll(&ready, 1, 100), 0) << "bytes reached the terminal before the line end";
+    endLine(terminal);
+    EXPECT_EQ(visible(drainTerminal(master)), visible("Net 2:\r\n"));
+    writeText(terminal, "2401 ", 0);
+    flushOutput(terminal);
+    EXPECT_EQ(drainTerminal(master), "2401 ");
+    close(terminal);
+    EXPECT_EQ(takeStatus(), 0);
+    ::close(slave);
+    ::close(master);
+}
+
+TEST_F(LineFileTest, ReadAfterFailedOpenLatchesNotOpen) {
+    LineFile file;
+    bind(file, "missing.txt");
+    openRead(file);
+    EXPECT_NE(takeStatus(), 0);
+    EXPECT_EQ(file.state, FileState::Closed);
+
+    Text line("left over");
+    readLine(file, line);
+    EXPECT_EQ(line.length(), 0);
+    EXPECT_NE(fileStatus, 0);
+    EXPECT_FALSE(atEnd(file));
+    EXPECT_NE(takeStatus(), 0);
+
+    // The end test on a file that is not open latches by itself, too.
+    EXPECT_FALSE(atEnd(file));
+    EXPECT_NE(takeStatus(), 0);
+}
+
+TEST_F(LineFileTest, SuccessNeverClearsAnEarlierFailure) {
+    LineFile list;
+    bind(list, "missing.txt");
+    openRead(list);
+    std::int16_t code = fileStatus;
+    ASSERT_NE(code, 0);
+
+    LineFile run;
+    bind(run, "VELDRAN.II1");
+    openWrite(run);
+    EXPECT_EQ(run.state, FileState::Writing);
+    EXPECT_TRUE(exists(dir / "VELDRAN.II1"));
+    close(run);
+    EXPECT_EQ(takeStatus(), code);
+    EXPECT_EQ(latchedFailure.name.view(), "missing.txt");
+    EXPECT_EQ(takeStatus(), 0);
+}
+
+TEST_F(LineFileTest, LatchedStatusSilencesTheConsoleUntilTaken) {
+    bind(console, "console.out");
+    openWrite(console);
+    LineFile missing;
+    bind(missing, "missing.txt");
+    openRead(missing);
+    ASSERT_NE(fileStatus, 0);
+
+    writeText(console, "Lesefehler:", 0);
+    writeNumber(console, 2, 0);
+    writeChar(console, '!', 0);
+    endLine(console);
+    takeStatus();
+    writeText(console, "Shown", 0);
+    endLine(console);
+    close(console);
+    EXPECT_EQ(visible(readFile(dir / "console.out").value_or("")), visible("Shown\r\n"));
+}
+
+TEST_F(LineFileTest, LatchedStatusStopsReadsWithoutConsumingAnything) {
+    writeFile(dir / "list.txt", "First\r\nSecond\r\n");
+    LineFile list;
+    bind(list, "list.txt");
+    LineFile missing;
+    bind(missing, "missing.txt");
+    openRead(missing);
+    ASSERT_NE(fileStatus, 0);
+
+    openRead(list);  // carried out while the status is set
+    EXPECT_EQ(list.state, FileState::Reading);
+    Text line("junk");
+    readLine(list, line);
+    EXPECT_EQ(line.length(), 0);
+    EXPECT_FALSE(atEnd(list));
+    takeStatus();
+    readLine(list, line);
+    EXPECT_EQ(line.view(), "First");
+    close(list);
+    EXPECT_EQ(takeStatus(), 0);
+}
+
+TEST_F(LineFileTest, OpenCloseAndEraseGoOnWhileTheStatusIsSet) {
+    writeFile(dir / "VELDRAN.II2", "to be erased");
+    LineFile out;
+    bind(out, "VELDRAN.II1");
+    openWrite(out);
+    writeText(out, "kept", 0);  // buffered before the failure
+
+    LineFile missing;
+    bind(missing, "missing.txt");
+    openRead(missing);
+    ASSERT_NE(fileStatus, 0);
+
+    writeText(out, " dropped", 0);
+    close(out);  // still hands over what was buffered
+    EXPECT_EQ(out.state, FileState::Closed);
+    EXPECT_EQ(readFile(dir / "VELDRAN.II1").value_or("<missing>"), "kept");
+
+    LineFile created;
+    bind(created, "VELDRAN.INP");
+    openWrite(created);
+    EXPECT_EQ(created.state, FileState::Writing);
+    writeText(created, "dropped", 0);
+    close(created);
+    EXPECT_EQ(readFile(dir / "VELDRAN.INP").value_or("<missing>"), "");
+
+    LineFile second;
+    bind(second, "VELDRAN.II2");
+    erase(second);
+    EXPECT_FALSE(exists(dir / "VELDRAN.II2"));
+    EXPECT_NE(takeStatus(), 0);
+}
+
+TEST_F(LineFileTest, CloseOfAClosedFileLatches) {
+    LineFile out;
+    bind(out, "out.txt");
+    close(out);
+    EXPECT_NE(takeStatus(), 0);
+
+    openWrite(out);
+    close(out);
+    EXPECT_EQ(takeStatus(), 0);
+    close(out);
+    EXPECT_NE(takeStatus(), 0);
+    EXPECT_EQ(out.state, FileState::Closed);
+}
+
+TEST_F(LineFileTest, EraseOfAMissingNameLatchesAndChangesNothing) {
+    writeFile(dir / "VELDRAN.II1", "node lines");
+    LineFile file;
+    bind(file, "veldran.ii1");  // erasing uses the exact name
+    erase(file);
+    EXPECT_NE(takeStatus(), 0);
+    bind(file, "VELDRAN.II2");
+    erase(file);
+    EXPECT_NE(takeStatus(), 0);
+    EXPECT_EQ(readFile(dir / "VELDRAN.II1").value_or("<missing>"), "node lines");
+    EXPECT_EQ(sortedEntries(dir.path()), (std::vector<std::string>{".", "..", "VELDRAN.II1"}));
+}
+
+struct FailureCase {
+    const char* what;
+    std::function<void()> fail;
+    const char* name;
+    FailureSide side;
+};
+
+TEST_F(LineFileTest, LatchedFailureNamesTheFirstFailingFileAndSide) {
+    ASSERT_EQ(mkdir((dir / "VELDRAN.II2").c_str(), 0755), 0);
+    ASSERT_EQ(symlink("/dev/full", (dir / "VELDRAN.INP").c_str()), 0);
+    // The kernel refuses to read this one at offset 0, even for root.
+    ASSERT_EQ(symlink("/proc/self/mem", (dir / "NODELIST.123").c_str()), 0);
+    static unsigned char buffer[8192];
+    const FailureCase cases[] = {
+        {"open for reading",
+         [] {
+             LineFile f;
+             bind(f, "missing.txt");
+             openRead(f);
+         },
+         "missing.txt", FailureSide::Read},
+        {"read of a file not open",
+         [] {
+             LineFile f;
+             bind(f, "idle.txt");
+             Text line;
+             readLine(f, line);
+         },
+         "idle.txt", FailureSide::Read},
+        {"block fetch",
+         [] {
+             LineFile f;
+             bind(f, "NODELIST.123");
+             openRead(f);
+             Text line;
+             readLine(f, line);
+             close(f);
+         },
+         "NODELIST.123", FailureSide::Read},
+        {"create over a directory",
+         [] {
+             LineFile f;
+             bind(f, "VELDRAN.II2");
+             openWrite(f);
+         },
+         "VELDRAN.II2", FailureSide::Write},
+        {"write to a file not open",
+         [] {
+             LineFile f;
+             bind(f, "idle.txt");
+             writeText(f, "x", 0);
+         },
+         "idle.txt", FailureSide::Write},
+        {"close of a closed output",
+         [] {
+             LineFile f;
+             bind(f, "out.txt");
+             openWrite(f);
+             close(f);
+             close(f);
+         },
+         "out.txt", FailureSide::Write},
+        {"hand-over at close",
+         [] {
+             LineFile f;
+             bind(f, "VELDRAN.INP");
+             openWrite(f);
+             attachBuffer(f, buffer, sizeof buffer);
+             writeText(f, "x", 0);
+             close(f);
+         },
+         "VELDRAN.INP", FailureSide::Write},
+        {"hand-over of a full block",
+         [] {
+             LineFile f;
+             bind(f, "VELDRAN.INP");
+             openWrite(f);
+             attachBuffer(f, buffer, sizeof buffer);
+             for (int i = 0; i < 400 && fileStatus == 0; ++i) {
+                 writeText(f, "49-40#MUSTERSTADT (2:2401/17)", 0);
+                 endLine(f);
+             }
+             bind(f, "renamed.txt");  // the name latched is the one bound at the failure
+         },
+         "VELDRAN.INP", FailureSide::Write},
+        {"two failures",
+         [] {
+             LineFile a;
+             bind(a, "first.txt");
+             openRead(a);
+             LineFile b;
+             bind(b, "VELDRAN.II2");
+             openWrite(b);
+         },
+         "first.txt", FailureSide::Read},
+    };
+    for (const FailureCase& c : cases) {
+        takeStatus();
+        c.fail();
+        EXPECT_NE(fileStatus, 0) << c.what;
+        EXPECT_EQ(latchedFailure.name.view(), c.name) << c.what;
+        EXPECT_EQ(latchedFailure.side, c.side) << c.what;
+    }
+}
+
+TEST_F(LineFileTest, TheLaterOfTwoFailureCodesIsReported) {
+    ASSERT_EQ(mkdir((dir / "sub").c_str(), 0755), 0);
+    LineFile missing;
+    bind(missing, "missing.txt");
+    LineFile blocked;
+    bind(blocked, "sub");
+
+    openWrite(blocked);
+    std::int16_t createCode = takeStatus();
+    openRead(missing);
+    std::int16_t openCode = takeStatus();
+    ASSERT_NE(createCode, 0);
+    ASSERT_NE(openCode, 0);
+    ASSERT_NE(createCode, openCode);
+
+    openRead(missing);
+    openWrite(blocked);
+    EXPECT_EQ(takeStatus(), createCode);
+}
+
+TEST_F(LineFileTest, FailedFetchEndsTheData) {
+    ASSERT_EQ(symlink("/proc/self/mem", (dir / "NODELIST.123").c_str()), 0);
+    LineFile list;
+    bind(list, "NODELIST.123");
+    openRead(list);
+    ASSERT_EQ(takeStatus(), 0);
+    EXPECT_TRUE(atEnd(list));
+    EXPECT_NE(takeStatus(), 0);
+    close(list);
+}
+
+struct OpenCase {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> files;
+    const char* bound;
+    const char* firstLine;  // nullptr: the open fails
+};
+
+TEST_F(LineFileTest, OpeningForReadingIgnoresCaseInTheCurrentDirectoryOnly) {
+    const OpenCase cases[] = {
+        {"lower case finds capitals", {{"NODELIST.123", "upper"}}, "nodelist.123", "upper"},
+        {"capitals find lower case", {{"points24.123", "lower"}}, "POINTS24.123", "lower"},
+        {"first variant in byte order wins",
+         {{"Nodelist.123", "mixed"}, {"nodeLIST.123", "other"}, {"NODELIST.123", "upper"}},
+         "nodelist.123", "upper"},
+        {"exact name wins", {{"NODELIST.123", "upper"}, {"nodelist.123", "exact"}}, "nodelist.123", "exact"},
+        {"exact name wins over an earlier variant", {{"NODELIST.123", "upper"}, {"NodeList.123", "exact"}},
+         "NodeList.123", "exact"},
+        {"no variant", {{"NODELIST.124", "other"}}, "nodelist.123", nullptr},
+        {"a directory part is not opened", {{"list.txt", "here"}}, "./list.txt", nullptr},
+    };
+    for (const OpenCase& c : cases) {
+        TempDir caseDir;
+        WorkingDirectory inside(caseDir.path());
+        for (const auto& [name, content] : c.files) writeFile(caseDir / name, content + "\r\n");
+        LineFile file;
+        bind(file, c.bound);
+        openRead(file);
+        if (c.firstLine == nullptr) {
+            EXPECT_NE(takeStatus(), 0) << c.what;
+            EXPECT_EQ(file.state, FileState::Closed) << c.what;
+            continue;
+        }
+        EXPECT_EQ(takeStatus(), 0) << c.what;
+        Text line;
+        readLine(file, line);
+        EXPECT_EQ(line.view(), c.firstLine) << c.what;
+        close(file);
+    }
+}
+
+TEST_F(LineFileTest, DirectoriesAndPathsAreNotOpenedForReading) {
+    ASSERT_EQ(mkdir((dir / "NODELIST.123").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((dir / "sub").c_str(), 0755), 0);
+    writeFile(dir / "sub/list.txt", "A\r\n");
+    for (const char* name : {"NODELIST.123", "nodelist.123", "sub/list.txt", dir.path().c_str(), "."}) {
+        LineFile file;
+        bind(file, name);
+        openRead(file);
+        EXPECT_NE(takeStatus(), 0) << name;
+        EXPECT_EQ(file.state, FileState::Closed) << name;
+    }
+}
+
+TEST_F(LineFileTest, CreatingUsesTheExactName) {
+    writeFile(dir / "VELDRAN.II1", "node lines");
+    LineFile out;
+    bind(out, "veldran.ii1");
+    openWrite(out);
+    writeText(out, "new", 0);
+    close(out);
+    EXPECT_EQ(takeStatus(), 0);
+    EXPECT_EQ(readFile(dir / "VELDRAN.II1").value_or(""), "node lines");
+    EXPECT_EQ(readFile(dir / "veldran.ii1").value_or(""), "new");
+}
+
+TEST_F(LineFileTest, BindCutsTheNameTo79) {
+    std::string longName = repeated(79, 'n') + "-cut";
+    LineFile out;
+    bind(out, sv(longName));
+    EXPECT_EQ(out.name.view(), repeated(79, 'n'));
+    openWrite(out);
+    close(out);
+    EXPECT_EQ(takeStatus(), 0);
+    EXPECT_TRUE(exists(dir / repeated(79, 'n')));
+    EXPECT_FALSE(exists(dir / longName));
+}
+
+TEST_F(LineFileTest, RebindingOrReopeningAnOpenFileClosesItFirst) {
+    LineFile slot;
+    bind(slot, "VELDRAN.II1");
+    openWrite(slot);
+    writeText(slot, "first", 0);
+    bind(slot, "VELDRAN.II2");
+    EXPECT_EQ(slot.state, FileState::Closed);
+    EXPECT_EQ(readFile(dir / "VELDRAN.II1").value_or(""), "first");
+
+    openWrite(slot);
+    writeText(slot, "second", 0);
+    bind(slot, "VELDRAN.II1");
+    openRead(slot);  // the slot turns from writing VELDRAN.II2 to reading VELDRAN.II1
+    EXPECT_EQ(readFile(dir / "VELDRAN.II2").value_or(""), "second");
+    Text line;
+    readLine(slot, line);
+    EXPECT_EQ(line.view(), "first");
+    close(slot);
+    EXPECT_EQ(takeStatus(), 0);
+}
+
+TEST_F(LineFileTest, EndingTheProcessWritesOutTheConsoleOnly) {
+    EXPECT_EXIT(
+        {
+            bind(console, "console.out");
+            openWrite(console);
+            writeText(console, "Das war's", 0);
+            endLine(console);
+            LineFile other;
+            bind(other, "VELDRAN.II1");
+            openWrite(other);
+            writeText(other, "lost", 0);
+            endProcess(3);
+        },
+        ::testing::ExitedWithCode(3), "");
+    EXPECT_EQ(visible(readFile(dir / "console.out").value_or("<missing>")), visible("Das war's\r\n"));
+    EXPECT_EQ(readFile(dir / "VELDRAN.II1").value_or("<missing>"), "");
+}
+
+TEST_F(LineFileTest, InterruptEndsTheRunAtTheNextOperation) {
+    EXPECT_EXIT(
+        {
+            openConsole();
+            bind(console, "console.out");
+            openWrite(console);
+            writeText(console, "so far", 0);
+            endLine(console);
+            raise(SIGINT);
+            writeText(console, "after", 0);
+            endLine(console);
+            endProcess(0);
+        },
+        ::testing::ExitedWithCode(255), "");
+    EXPECT_EQ(visible(readFile(dir / "console.out").value_or("<missing>")), visible("so far\r\n"));
+}
+
+}  // namespace
