@@ -1,0 +1,234 @@
+#include "order/sorted_run.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "driver/run_state.h"
+#include "order/address_key.h"
+#include "support/test_files.h"
+#include "text/line_file.h"
+
+namespace {
+
+std::string nodeLine(int node) { return "49-40#ORT (2:2401/" + std::to_string(node) + ")"; }
+
+std::vector<std::string> nodeLines(int first, int last) {
+    std::vector<std::string> lines;
+    for (int node = first; node <= last; ++node) lines.push_back(nodeLine(node));
+    return lines;
+}
+
+std::string crlfJoined(const std::vector<std::string>& lines) {
+    std::string bytes;
+    for (const std::string& line : lines) bytes += line + "\r\n";
+    return bytes;
+}
+
+// Compares whole files but reports only the first line that differs, since
+// some of them hold hundreds of lines.
+void expectLines(const std::string& bytes, const std::vector<std::string>& lines) {
+    std::string expected = crlfJoined(lines);
+    if (bytes == expected) return;
+    std::size_t at = 0;
+    while (at < bytes.size() && at < expected.size() && bytes[at] == expected[at]) ++at;
+    std::size_t from = expected.rfind("\r\n", at);
+    from = (from == std::string::npos || from + 2 > at) ? 0 : from + 2;
+    ADD_FAILURE() << "written bytes differ at byte " << at << "\n  expected: " << visible(expected.substr(from, 80))
+                  << "\n  actual:   " << visible(bytes.substr(from, 80));
+}
+
+Text textOf(const std::string& s) { return Text(TextView(std::string_view(s))); }
+
+void insert(const std::string& line) { insertEntry(textOf(line)); }
+
+// Each test writes the run into files of its own temporary directory;
+// takeWritten shows what reached runFile since the previous call.
+class SortedRunTest : public ::testing::Test {
+protected:
+    TempDir dir;
+    WorkingDirectory cwd{dir.path()};
+    int fileNumber = 0;
+
+    void SetUp() override {
+        takeStatus();
+        openNextFile();
+    }
+
+    void TearDown() override {
+        flushRun();
+        close(runFile);
+        takeStatus();
+        limitEntryPool(100000);
+    }
+
+    std::string fileName() const { return "run" + std::to_string(fileNumber) + ".out"; }
+
+    void openNextFile() {
+        bind(runFile, fileName().c_str());
+        openWrite(runFile);
+    }
+
+    std::string takeWritten() {
+        close(runFile);
+        std::string bytes = readFile(dir / fileName()).value_or("<unreadable>");
+        ++fileNumber;
+        openNextFile();
+        return bytes;
+    }
+};
+
+TEST_F(SortedRunTest, FlushOfEmptyRunWritesNothing) {
+    flushRun();
+    EXPECT_EQ(sortedRun.count, 0);
+    EXPECT_EQ(sortedRun.head, nullptr);
+    EXPECT_EQ(visible(takeWritten()), "");
+}
+
+TEST_F(SortedRunTest, EqualKeysKeepTheirInsertionOrder) {
+    insert("49-40#X (2:2401/7)");
+    insert("49-40#A (2:2401/5.2)P");
+    insert("49-40#B (2:2401/5)");
+    insert("49-40#C (2:2401/5.1)P");
+    insert("49-40#Y (2:2401/7.1)P");
+    insert("49-40#D (2:2401/3)");
+    flushRun();
+    EXPECT_EQ(sortedRun.count, 0);
+    expectLines(takeWritten(), {"49-40#D (2:2401/3)", "49-40#A (2:2401/5.2)P", "49-40#B (2:2401/5)",
+                                "49-40#C (2:2401/5.1)P", "49-40#X (2:2401/7)", "49-40#Y (2:2401/7.1)P"});
+}
+
+TEST_F(SortedRunTest, FiveHundredLinesAreHeldAndFlushedInKeyOrder) {
+    std::vector<std::string> lines = nodeLines(1, RunLimit);
+    std::vector<std::string> shuffled = lines;
+    std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(24));
+    for (const std::string& line : shuffled) insert(line);
+    EXPECT_EQ(sortedRun.count, RunLimit);
+    EXPECT_GE(freeEntryMemory(), MemoryReserve);
+    EXPECT_EQ(visible(takeWritten()), "");
+    flushRun();
+    expectLines(takeWritten(), lines);
+}
+
+TEST_F(SortedRunTest, AtTheLimitASmallerKeyIsWrittenAtOnce) {
+    for (const std::string& line : nodeLines(10, 10 + RunLimit - 1)) insert(line);
+    insert(nodeLine(5));
+    EXPECT_EQ(sortedRun.count, RunLimit);
+    expectLines(takeWritten(), {nodeLine(5)});
+    flushRun();
+    expectLines(takeWritten(), nodeLines(10, 10 + RunLimit - 1));
+}
+
+TEST_F(SortedRunTest, AtTheLimitEachInsertionWritesTheOldSmallest) {
+    for (const std::string& line : nodeLines(10, 10 + RunLimit - 1)) insert(line);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        insert(nodeLine(9990 + i));
+        EXPECT_EQ(sortedRun.count, RunLimit);
+        expectLines(takeWritten(), {nodeLine(10 + i)});
+    }
+    flushRun();
+    std::vector<std::string> rest = nodeLines(13, 10 + RunLimit - 1);
+    for (int i = 0; i < 3; ++i) rest.push_back(nodeLine(9990 + i));
+    expectLines(takeWritten(), rest);
+}
+
+TEST_F(SortedRunTest, LongLineIsCutTo55ButPlacedByItsWholeKey) {
+    // 60 characters; the cut falls inside the address, whose key alone would
+    // sort the line before both neighbours.
+    std::string longLine = "49-40#ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQ (2:2401/3)";
+    ASSERT_EQ(longLine.size(), 60u);
+    insert(nodeLine(4));
+    insert(nodeLine(2));
+    insert(longLine);
+    flushRun();
+    expectLines(takeWritten(), {nodeLine(2), longLine.substr(0, 55), nodeLine(4)});
+}
+
+TEST_F(SortedRunTest, StoredKeyIsCutTo11) {
+    insert("X (2:2401/1234567890)");
+    ASSERT_NE(sortedRun.head, nullptr);
+    EXPECT_EQ(sortedRun.head->key.view(), "2:401/12345");
+    insert("X (2:2401/2000)");
+    // Against the stored 2:401/12345 the key 2:401/123456 is greater, so the
+    // line goes after the long number although its whole key is smaller.
+    insert("X (2:2401/123456)");
+    flushRun();
+    expectLines(takeWritten(), {"X (2:2401/1234567890)", "X (2:2401/123456)", "X (2:2401/2000)"});
+}
+
+TEST_F(SortedRunTest, MemoryFloorWritesTheSmallestHeldLine) {
+    // A pool with room for three entries beyond the reserve.
+    const int entrySize = int(sizeof(RunEntry));
+    const int reserveEntries = (MemoryReserve + entrySize - 1) / entrySize;
+    const int held = 3;
+
+    struct FloorCase {
+        const char* name;
+        std::vector<int> insertedNodes;
+        std::vector<int> writtenEarly;
+        std::vector<int> flushed;
+    };
+    const FloorCase cases[] = {
+        {"ascending", {1, 2, 3, 4, 5, 6, 7, 8}, {1, 2, 3, 4, 5}, {6, 7, 8}},
+        // Here each new line is the smallest held and goes straight out.
+        {"descending", {8, 7, 6, 5, 4, 3, 2, 1}, {5, 4, 3, 2, 1}, {6, 7, 8}},
+    };
+    for (const FloorCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        limitEntryPool(reserveEntries + held);
+        std::vector<std::string> early;
+        for (std::size_t i = 0; i < c.insertedNodes.size(); ++i) {
+            insert(nodeLine(c.insertedNodes[i]));
+            EXPECT_EQ(sortedRun.count, std::min<int>(int(i) + 1, held));
+            EXPECT_GE(freeEntryMemory(), MemoryReserve);
+        }
+        std::vector<std::string> expectedEarly;
+        for (int node : c.writtenEarly) expectedEarly.push_back(nodeLine(node));
+        expectLines(takeWritten(), expectedEarly);
+        flushRun();
+        std::vector<std::string> expectedFlushed;
+        for (int node : c.flushed) expectedFlushed.push_back(nodeLine(node));
+        expectLines(takeWritten(), expectedFlushed);
+    }
+}
+
+// Mostly ascending input takes the shortcut to the end of the run; it must
+// give the order the full walk gives.
+TEST_F(SortedRunTest, OrderEqualsAStableSortByKey) {
+    std::mt19937 random(2401);
+    std::vector<std::string> ascending;
+    for (int node = 0; node < 150; ++node) {
+        ascending.push_back("L" + std::to_string(node) + " (2:2401/" + std::to_string(node) + ")");
+        int points = int(random() % 3);
+        for (int point = 1; point <= points; ++point) {
+            ascending.push_back("P" + std::to_string(node) + "." + std::to_string(point) + " (2:2401/" +
+                                std::to_string(node) + "." + std::to_string(point) + ")P");
+        }
+    }
+    std::vector<std::string> mostlyAscending = ascending;
+    for (std::size_t i = 1; i < mostlyAscending.size(); i += 1 + random() % 9) {
+        std::swap(mostlyAscending[i], mostlyAscending[random() % i]);
+    }
+    std::vector<std::string> shuffled = ascending;
+    std::shuffle(shuffled.begin(), shuffled.end(), random);
+    // Repeated equal keys out of order, and a few from another net.
+    std::vector<std::string> mixed = {"A (2:2401/5)", "B (2:2401/3)", "C (2:2401/5)", "D (2:240/7)",
+                                      "E (2:2401/3)", "F (2:2401/5)", "G (2:240/7)", "H (2:2401/0)H"};
+
+    for (const std::vector<std::string>* input : {&mostlyAscending, &shuffled, &mixed}) {
+        ASSERT_LE(input->size(), std::size_t(RunLimit));
+        std::vector<std::string> expected = *input;
+        std::stable_sort(expected.begin(), expected.end(), [](const std::string& a, const std::string& b) {
+            return compare(addressKeyOf(textOf(a)), addressKeyOf(textOf(b))) == Order::Less;
+        });
+        for (const std::string& line : *input) insert(line);
+        flushRun();
+        expectLines(takeWritten(), expected);
+    }
+}
+
+}  // namespace
