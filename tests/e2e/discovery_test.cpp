@@ -1,0 +1,258 @@
+// Which nodelist the real binary picks, and how it ends when it picks none or
+// cannot open the one it picked: exact console bytes, exit code, files left.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "support/run_binary.h"
+#include "support/test_files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// What a directory holds, by relative name: a file's bytes after "= ", or
+// "<dir>", "-> target" for a symbolic link.
+using Listing = std::map<std::string, std::string>;
+
+Listing listingOf(const TempDir& dir) {
+    Listing listing;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(dir.path())) {
+        const std::string name = entry.path().lexically_relative(dir.path()).string();
+        if (entry.is_symlink()) {
+            listing[name] = "-> " + fs::read_symlink(entry.path()).string();
+        } else if (entry.is_directory()) {
+            listing[name] = "<dir>";
+        } else {
+            listing[name] = "= " + readFile(entry.path().string()).value_or("<unreadable>");
+        }
+    }
+    return listing;
+}
+
+std::string shown(const Listing& listing) {
+    std::string text;
+    for (const auto& [name, what] : listing) text += name + " " + visible(what) + "\n";
+    return text;
+}
+
+void expectListing(const TempDir& dir, const Listing& expected) {
+    EXPECT_EQ(shown(listingOf(dir)), shown(expected));
+}
+
+void expectConsole(const RunResult& run, const std::string& expected, int exitCode) {
+    EXPECT_EQ(visible(run.output), visible(expected));
+    EXPECT_EQ(run.exitCode, exitCode);
+}
+
+const std::string OldOutput = "an earlier run's VELDRAN.INP\r\n";
+
+// One net of region 24; its name tells apart which list was read.
+std::string nodelistWithNet(const std::string& netName) {
+    return crlfLines({
+        ";A comment",
+        "Zone,2,Europe,Somewhere,Sysop,49-1-1,9600,CM",
+        "Region,24,Germany,Somewhere,Sysop,49-2-2,9600,CM",
+        "Host,2401," + netName + ",Musterstadt,Sysop,49-40-5551234,9600,CM",
+        ",17,Sample Box,Musterstadt,Some Sysop,49-40-5551234,9600,CM",
+        "Region,25,Elsewhere,Somewhere,Sysop,49-3-3,9600,CM",
+    });
+}
+
+const std::string NodeLines = crlfLines({"49-40#MUSTERSTADT (2:2401/0)H", "49-40#MUSTERSTADT (2:2401/17)"});
+
+// The console of a run that read nodelistWithNet(netName) and found none of
+// the three point lists named by `days`.
+std::string consoleWithoutPointlist(const std::string& netName, const std::vector<std::string>& days) {
+    return "Erstelle VELDRAN.INP fuer Region 2:24\r\n\r\n"
+           "Net 2:2401  " + netName + "\r\n"
+           "\r\n\r\n"
+           "Lesefehler:points24." + days[0] + "\r\n"
+           "Lesefehler:points24." + days[1] + "\r\n"
+           "Lesefehler:points24." + days[2] + "\r\n"
+           "\r\n"
+           "Notfalls die POINTS24.??? auf die Endung der NODELIST kopieren !\r\n";
+}
+
+const std::string NoNodelist = "Es konnte keine NODELIST gefunden werden !!!\r\n";
+
+struct NoNodelistCase {
+    const char* what;
+    std::vector<std::string> files;
+    std::vector<std::string> args;
+};
+
+TEST(Discovery, EndsWithCodeOneWhenNoNameIsAcceptable) {
+    const NoNodelistCase cases[] = {
+        {"empty directory", {}, {}},
+        {"no name with a numeric extension",
+         {"NODELIST", "NODELIST.TXT", "NODELIST.ZIP", "nodelist.12a", "NODELIST.", "NODELIST.$"},
+         {}},
+        {"every entry through '*', dots included", {"A.B.12", "NODELIST", "README"}, {"*"}},
+        {"a name that does not exist", {"NODELIST.124"}, {"NODELIST.123"}},
+        {"a directory that does not exist", {"NODELIST.123"}, {"nosuch/NODELIST.*"}},
+        {"a pattern that matches nothing", {"NODELIST.123"}, {"nodelist.1?"}},
+    };
+    for (const NoNodelistCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        Listing before;
+        for (const std::string& name : c.files) {
+            writeFile(dir / name, "x\r\n");
+            before[name] = "= x\r\n";
+        }
+        expectConsole(runConverterIn(dir.path(), c.args), NoNodelist, 1);
+        expectListing(dir, before);
+    }
+}
+
+struct ChoiceCase {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> lists;  // file name, net name inside
+    std::vector<std::string> args;
+    std::string netRead;
+    std::vector<std::string> days;  // of the point lists tried
+};
+
+TEST(Discovery, ChoosesTheFirstMatchWithANumericExtension) {
+    const ChoiceCase cases[] = {
+        {"NODELIST.ZIP comes first and is passed over",
+         {{"NODELIST.ZIP", "Net_Zip"}, {"nodelist.123", "Net_123"}}, {}, "Net_123", {"123", "116", "130"}},
+        {"a name without extension is passed over",
+         {{"NODELIST", "Net_None"}, {"NODELIST.0ZP", "Net_0ZP"}, {"NODELIST.123", "Net_123"}}, {}, "Net_123",
+         {"123", "116", "130"}},
+        {"NODELIST.1234 is taken by its whole name", {{"NODELIST.1234", "Net_1234"}}, {}, "Net_1234",
+         {"123", "116", "130"}},
+        {"A.B.12 is passed over", {{"A.B.12", "Net_AB"}, {"NODELIST.124", "Net_124"}}, {"*"}, "Net_124",
+         {"124", "117", "131"}},
+        {"of two nodelists the first in the search",
+         {{"NODELIST.123", "Net_123"}, {"NODELIST.116", "Net_116"}}, {}, "Net_116", {"116", "109", "123"}},
+        {"of two arguments only the first counts",
+         {{"NODELIST.116", "Net_116"}, {"NODELIST.123", "Net_123"}}, {"NODELIST.123", "NODELIST.116"}, "Net_123",
+         {"123", "116", "130"}},
+        {"the joining blank ends the first word",
+         {{"NODELIST.116", "Net_116"}, {"NODELIST.123", "Net_123"}}, {"NODELIST.123", "x"}, "Net_123",
+         {"123", "116", "130"}},
+        {"an empty first argument leaves the second as first word",
+         {{"NODELIST.116", "Net_116"}, {"NODELIST.123", "Net_123"}}, {"", "NODELIST.123"}, "Net_123",
+         {"123", "116", "130"}},
+        {"a name given in lower case finds the capitals", {{"NODELIST.123", "Net_123"}}, {"nodelist.123"},
+         "Net_123", {"123", "116", "130"}},
+        {"'?' stands for one character", {{"NODELIST.12", "Net_12"}, {"NODELIST.123", "Net_123"}},
+         {"n?delist.1??"}, "Net_123", {"123", "116", "130"}},
+    };
+    for (const ChoiceCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        Listing expected;
+        for (const auto& [name, net] : c.lists) {
+            writeFile(dir / name, nodelistWithNet(net));
+            expected[name] = "= " + nodelistWithNet(net);
+        }
+        expectConsole(runConverterIn(dir.path(), c.args), consoleWithoutPointlist(c.netRead, c.days), 0);
+        expected["VELDRAN.II1"] = "= " + NodeLines;
+        expectListing(dir, expected);
+    }
+}
+
+TEST(Discovery, DefaultPatternInLowerCaseConvertsListsNamedInCapitals) {
+    TempDir dir;
+    const std::string points = crlfLines({";points", "H1,abc,2401/17,def", ",1,P1,Town A,Person A,49-6151-111,300,XA"});
+    writeFile(dir / "NODELIST.123", nodelistWithNet("Net_Alpha"));
+    writeFile(dir / "POINTS24.123", points);
+    writeFile(dir / "VELDRAN.INP", OldOutput);
+    expectConsole(runConverterIn(dir.path()),
+                  "Erstelle VELDRAN.INP fuer Region 2:24\r\n\r\n"
+                  "Net 2:2401  Net_Alpha\r\n"
+                  "\r\n\r\n"
+                  "Lese      :points24.123\r\n"
+                  "Ergaenze VELDRAN.INP mit Points der Region 2:24\r\n\r\n"
+                  "2401 \r\n"
+                  "\r\n"
+                  "Nun vermische ich sie noch ein wenig ;-)  \r\n\r\n"
+                  "\r\n"
+                  "Das war's\r\n",
+                  0);
+    expectListing(dir, {{"NODELIST.123", "= " + nodelistWithNet("Net_Alpha")},
+                        {"POINTS24.123", "= " + points},
+                        {"VELDRAN.INP", "= " + NodeLines + "49-6151#TOWN A (2:2401/17.1)P\r\n"}});
+}
+
+// The search may look elsewhere, but the list is opened in the current directory.
+TEST(Discovery, NodelistFoundThroughADirectoryIsOpenedHere) {
+    TempDir dir;
+    ASSERT_EQ(mkdir((dir / "lists").c_str(), 0755), 0);
+    writeFile(dir / "lists/NODELIST.123", nodelistWithNet("Net_There"));
+    writeFile(dir / "VELDRAN.INP", OldOutput);
+    expectConsole(runConverterIn(dir.path(), {"lists/NODELIST.*"}), "Lesefehler:NODELIST.123\r\n", 0);
+    expectListing(dir, {{"lists", "<dir>"},
+                        {"lists/NODELIST.123", "= " + nodelistWithNet("Net_There")},
+                        {"VELDRAN.II1", "= "},
+                        {"VELDRAN.INP", "= " + OldOutput}});
+
+    writeFile(dir / "NODELIST.123", nodelistWithNet("Net_Here"));
+    expectConsole(runConverterIn(dir.path(), {"lists/NODELIST.*"}),
+                  consoleWithoutPointlist("Net_Here", {"123", "116", "130"}), 0);
+}
+
+TEST(Discovery, WorkingFileThatCannotBeCreatedIsReportedUnderTheNodelist) {
+    TempDir dir;
+    writeFile(dir / "NODELIST.123", nodelistWithNet("Net_Alpha"));
+    writeFile(dir / "VELDRAN.INP", OldOutput);
+    ASSERT_EQ(mkdir((dir / "VELDRAN.II1").c_str(), 0755), 0);
+    expectConsole(runConverterIn(dir.path()), "Lesefehler:NODELIST.123\r\n", 0);
+    expectListing(dir, {{"NODELIST.123", "= " + nodelistWithNet("Net_Alpha")},
+                        {"VELDRAN.II1", "<dir>"},
+                        {"VELDRAN.INP", "= " + OldOutput}});
+}
+
+TEST(Discovery, DirectoryChosenAsNodelistFailsToOpen) {
+    TempDir dir;
+    ASSERT_EQ(mkdir((dir / "NODELIST.001").c_str(), 0755), 0);
+    writeFile(dir / "NODELIST.123", nodelistWithNet("Net_Alpha"));
+    expectConsole(runConverterIn(dir.path()), "Lesefehler:NODELIST.001\r\n", 0);
+    expectListing(dir, {{"NODELIST.001", "<dir>"},
+                        {"NODELIST.123", "= " + nodelistWithNet("Net_Alpha")},
+                        {"VELDRAN.II1", "= "}});
+}
+
+// True when every line ends with CR LF and no CR or LF stands elsewhere.
+bool allLinesEndWithCrLf(const std::string& text) {
+    if (text.size() < 2 || text.compare(text.size() - 2, 2, "\r\n") != 0) return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n')) return false;
+        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) return false;
+    }
+    return true;
+}
+
+// The requests are answered without touching the lists beside them.
+TEST(Discovery, HelpAndVersionAnswerAndConvertNothing) {
+    TempDir dir;
+    writeFile(dir / "NODELIST.123", nodelistWithNet("Net_Alpha"));
+    const Listing untouched = {{"NODELIST.123", "= " + nodelistWithNet("Net_Alpha")}};
+
+    RunResult version = runConverterIn(dir.path(), {"--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    const std::string prefix = "nl2veldran ";
+    const std::string number = version.output.substr(std::min(prefix.size(), version.output.size()));
+    EXPECT_EQ(version.output.rfind(prefix, 0), 0u) << visible(version.output);
+    EXPECT_TRUE(allLinesEndWithCrLf(version.output) && number.size() > 2 &&
+                number.find_first_not_of("0123456789.") == number.size() - 2)
+        << visible(version.output);
+    expectListing(dir, untouched);
+
+    RunResult help = runConverterIn(dir.path(), {"--help", "NODELIST.123"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_EQ(help.output.rfind("Aufruf: nl2veldran", 0), 0u) << visible(help.output);
+    EXPECT_TRUE(allLinesEndWithCrLf(help.output)) << visible(help.output);
+    expectListing(dir, untouched);
+}
+
+}  // namespace

@@ -1,0 +1,433 @@
+// Real file faults met by the real binary: a full disk, reads the kernel
+// refuses, directories in the way, working files that vanish between phases,
+// and a keyboard interrupt. Each run must name the failing file, end with its
+// exit code, and leave exactly the files it is meant to leave.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/run_binary.h"
+#include "support/test_files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// What a directory holds, by relative name: a file's bytes after "= ", or
+// "<dir>", "<fifo>", "-> target" for a symbolic link.
+using Listing = std::map<std::string, std::string>;
+
+Listing listingOf(const TempDir& dir) {
+    Listing listing;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(dir.path())) {
+        const std::string name = entry.path().lexically_relative(dir.path()).string();
+        if (entry.is_symlink()) {
+            listing[name] = "-> " + fs::read_symlink(entry.path()).string();
+        } else if (entry.is_directory()) {
+            listing[name] = "<dir>";
+        } else if (entry.is_fifo()) {
+            listing[name] = "<fifo>";
+        } else {
+            listing[name] = "= " + readFile(entry.path().string()).value_or("<unreadable>");
+        }
+    }
+    return listing;
+}
+
+std::string shown(const Listing& listing) {
+    std::string text;
+    for (const auto& [name, what] : listing) text += name + " " + visible(what) + "\n";
+    return text;
+}
+
+void expectOutcome(const TempDir& dir, const RunResult& run, const std::string& console, int exitCode,
+                   const Listing& files) {
+    EXPECT_EQ(visible(run.output), visible(console));
+    EXPECT_EQ(run.exitCode, exitCode);
+    EXPECT_EQ(shown(listingOf(dir)), shown(files));
+}
+
+void makeLink(const TempDir& dir, const std::string& name, const std::string& target) {
+    ASSERT_EQ(symlink(target.c_str(), (dir / name).c_str()), 0) << name;
+}
+
+void makeDirectory(const std::string& path) { ASSERT_EQ(mkdir(path.c_str(), 0755), 0) << path; }
+
+// --- the lists ---
+
+const std::string OldOutput = "an earlier run's VELDRAN.INP\r\n";
+const std::string ZoneAndRegion = crlfLines({
+    "Zone,2,Europe,Somewhere,Sysop,49-1-1,9600,CM",
+    "Region,24,Germany,Somewhere,Sysop,49-2-2,9600,CM",
+});
+const std::string NextRegion = crlfLines({"Region,25,Elsewhere,Somewhere,Sysop,49-3-3,9600,CM"});
+
+const std::string SmallNodelist =
+    ZoneAndRegion +
+    crlfLines({
+        "Host,2401,Net_Alpha,Musterstadt,Sysop,49-40-5551234,9600,CM",
+        ",17,Sample Box,Musterstadt,Some Sysop,49-40-5551234,9600,CM",
+    }) +
+    NextRegion;
+const std::string SmallNodeLines = crlfLines({"49-40#MUSTERSTADT (2:2401/0)H", "49-40#MUSTERSTADT (2:2401/17)"});
+
+// Net 2401 alone gives more than one 8192-byte block, written when net 2402 begins.
+constexpr int ManyEntries = 400;
+
+std::string bigNodelist() {
+    std::string list = ZoneAndRegion + crlfLines({"Host,2401,Net_Alpha,Musterstadt,Sysop,49-40-5551234,9600,CM"});
+    for (int n = 1; n <= ManyEntries; ++n) {
+        list += "," + std::to_string(n) + ",Box,Musterstadt,Sysop,49-40-5551234,9600,CM\r\n";
+    }
+    return list +
+           crlfLines({
+               "Host,2402,Net_Beta,Hamburg,Sysop,49-40-1,9600,CM",
+               ",1,Box,Hamburg,Sysop,49-40-2,9600,CM",
+               "Host,2403,Net_Gamma,Bremen,Sysop,49-421-1,9600,CM",
+               ",1,Box,Bremen,Sysop,49-421-2,9600,CM",
+           }) +
+           NextRegion;
+}
+
+std::string bigNodeLines() {
+    std::string lines = "49-40#MUSTERSTADT (2:2401/0)H\r\n";
+    for (int n = 1; n <= ManyEntries; ++n) lines += "49-40#MUSTERSTADT (2:2401/" + std::to_string(n) + ")\r\n";
+    return lines + crlfLines({"49-40#HAMBURG (2:2402/0)H", "49-40#HAMBURG (2:2402/1)", "49-421#BREMEN (2:2403/0)H",
+                              "49-421#BREMEN (2:2403/1)"});
+}
+
+const std::string SmallPointlist = crlfLines({";points", "H1,abc,2401/17,def", ",1,P1,Town A,Person A,49-6151-111,300,XA"});
+const std::string SmallPointLines = crlfLines({"49-6151#TOWN A (2:2401/17.1)P"});
+
+std::string bigPointlist() {
+    std::string list = "H1,abc,2401/17,def\r\n";
+    for (int n = 1; n <= ManyEntries; ++n) list += "," + std::to_string(n) + ",P,Town A,Person,49-6151-111,300,XA\r\n";
+    return list + crlfLines({"H1,abc,2402/1,def", ",1,P,Town B,Person,49-40-3,300,XA", "H1,abc,2403/1,def",
+                             ",1,P,Town C,Person,49-421-3,300,XA"});
+}
+
+// --- the console, piece by piece ---
+
+const std::string NodeHeader = "Erstelle VELDRAN.INP fuer Region 2:24\r\n\r\n";
+const std::string NetAlpha = "Net 2:2401  Net_Alpha\r\n";
+const std::string ThreeNets = NetAlpha + "Net 2:2402  Net_Beta\r\nNet 2:2403  Net_Gamma\r\n";
+const std::string AfterNodes = "\r\n\r\n";
+
+std::string pointHeader(const std::string& name) {
+    return "Lese      :" + name + "\r\nErgaenze VELDRAN.INP mit Points der Region 2:24\r\n\r\n";
+}
+
+const std::string MergeHeader = "Nun vermische ich sie noch ein wenig ;-)  \r\n\r\n";
+const std::string SmallRunUpToMerge = NodeHeader + NetAlpha + AfterNodes + pointHeader("points24.123") + "2401 \r\n\r\n";
+
+struct FaultCase {
+    const char* what;
+    std::function<void(const TempDir&)> arrange;  // after the lists and the old VELDRAN.INP
+    std::string nodelist;
+    std::string pointlist;
+    std::string console;
+    int exitCode;
+    Listing outputs;  // besides the two lists
+};
+
+void runFaultCase(const FaultCase& c) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    writeFile(dir / "NODELIST.123", c.nodelist);
+    writeFile(dir / "POINTS24.123", c.pointlist);
+    writeFile(dir / "VELDRAN.INP", OldOutput);
+    c.arrange(dir);
+    Listing files = c.outputs;
+    files.try_emplace("NODELIST.123", "= " + c.nodelist);
+    files.try_emplace("POINTS24.123", "= " + c.pointlist);
+    expectOutcome(dir, runConverterIn(dir.path()), c.console, c.exitCode, files);
+}
+
+// Replaces the old output too, so that VELDRAN.INP itself is the full disk.
+std::function<void(const TempDir&)> fullDiskAs(const std::string& name) {
+    return [name](const TempDir& dir) {
+        std::filesystem::remove(dir / name);
+        makeLink(dir, name, "/dev/full");
+    };
+}
+
+TEST(FaultRun, FullDiskOnEachOutputIsReportedAndStopsTheRun) {
+    const FaultCase cases[] = {
+        {"VELDRAN.II1, failing at close", fullDiskAs("VELDRAN.II1"), SmallNodelist, SmallPointlist,
+         NodeHeader + NetAlpha + "Schreibfehler:VELDRAN.II1\r\n", 2,
+         {{"VELDRAN.II1", "-> /dev/full"}, {"VELDRAN.INP", "= " + OldOutput}}},
+        // The failed block silences the console: net 2403 is never announced.
+        {"VELDRAN.II1, failing at a full block", fullDiskAs("VELDRAN.II1"), bigNodelist(), SmallPointlist,
+         NodeHeader + NetAlpha + "Net 2:2402  Net_Beta\r\n" + "Schreibfehler:VELDRAN.II1\r\n", 2,
+         {{"VELDRAN.II1", "-> /dev/full"}, {"VELDRAN.INP", "= " + OldOutput}}},
+        {"VELDRAN.II2, failing at close", fullDiskAs("VELDRAN.II2"), SmallNodelist, SmallPointlist,
+         NodeHeader + NetAlpha + AfterNodes + pointHeader("points24.123") + "2401 \r\n" +
+             "Schreibfehler:VELDRAN.II2\r\n",
+         2,
+         {{"VELDRAN.II1", "= " + SmallNodeLines},
+          {"VELDRAN.II2", "-> /dev/full"},
+          {"VELDRAN.INP", "= " + OldOutput}}},
+        // The line of nets is never ended, so the message stands on it.
+        {"VELDRAN.II2, failing at a full block", fullDiskAs("VELDRAN.II2"), SmallNodelist, bigPointlist(),
+         NodeHeader + NetAlpha + AfterNodes + pointHeader("points24.123") + "2401 2402 " +
+             "Schreibfehler:VELDRAN.II2\r\n",
+         2,
+         {{"VELDRAN.II1", "= " + SmallNodeLines},
+          {"VELDRAN.II2", "-> /dev/full"},
+          {"VELDRAN.INP", "= " + OldOutput}}},
+        {"VELDRAN.INP, failing at close", fullDiskAs("VELDRAN.INP"), SmallNodelist, SmallPointlist,
+         SmallRunUpToMerge + MergeHeader + "Schreibfehler:VELDRAN.INP\r\n", 2,
+         {{"VELDRAN.II1", "= " + SmallNodeLines},
+          {"VELDRAN.II2", "= " + SmallPointLines},
+          {"VELDRAN.INP", "-> /dev/full"}}},
+        {"VELDRAN.INP, failing at a full block", fullDiskAs("VELDRAN.INP"), bigNodelist(), SmallPointlist,
+         NodeHeader + ThreeNets + AfterNodes + pointHeader("points24.123") + "2401 \r\n\r\n" + MergeHeader +
+             "Schreibfehler:VELDRAN.INP\r\n",
+         2,
+         {{"VELDRAN.II1", "= " + bigNodeLines()},
+          {"VELDRAN.II2", "= " + SmallPointLines},
+          {"VELDRAN.INP", "-> /dev/full"}}},
+    };
+    for (const FaultCase& c : cases) runFaultCase(c);
+}
+
+// The kernel refuses to read a process's memory at offset 0, even for root.
+TEST(FaultRun, ListsThatCannotBeReadAreReportedAndStopTheRun) {
+    const std::string unreadable = "-> /proc/self/mem";
+    const FaultCase cases[] = {
+        {"the nodelist",
+         [](const TempDir& dir) {
+             std::filesystem::remove(dir / "NODELIST.123");
+             makeLink(dir, "NODELIST.123", "/proc/self/mem");
+         },
+         "", SmallPointlist, NodeHeader + "Lesefehler:NODELIST.123\r\n", 2,
+         {{"NODELIST.123", unreadable}, {"VELDRAN.II1", "= "}, {"VELDRAN.INP", "= " + OldOutput}}},
+        {"the point list",
+         [](const TempDir& dir) {
+             std::filesystem::remove(dir / "POINTS24.123");
+             makeLink(dir, "POINTS24.123", "/proc/self/mem");
+         },
+         SmallNodelist, "", NodeHeader + NetAlpha + AfterNodes + pointHeader("points24.123") +
+                                "Lesefehler:points24.123\r\n",
+         2,
+         {{"POINTS24.123", unreadable},
+          {"VELDRAN.II1", "= " + SmallNodeLines},
+          {"VELDRAN.II2", "= "},
+          {"VELDRAN.INP", "= " + OldOutput}}},
+    };
+    for (const FaultCase& c : cases) runFaultCase(c);
+}
+
+// A directory in the way of VELDRAN.II1 is reported under the nodelist's name
+// (the discovery tests show it); the later files are named themselves.
+TEST(FaultRun, DirectoryInTheWayOfAFile) {
+    const std::string notFound = "Notfalls die POINTS24.??? auf die Endung der NODELIST kopieren !\r\n";
+    const FaultCase cases[] = {
+        {"VELDRAN.II2", [](const TempDir& dir) { makeDirectory(dir / "VELDRAN.II2"); }, SmallNodelist,
+         SmallPointlist, NodeHeader + NetAlpha + AfterNodes + "Schreibfehler:VELDRAN.II2\r\n", 2,
+         {{"VELDRAN.II1", "= " + SmallNodeLines}, {"VELDRAN.II2", "<dir>"}, {"VELDRAN.INP", "= " + OldOutput}}},
+        {"VELDRAN.INP",
+         [](const TempDir& dir) {
+             std::filesystem::remove(dir / "VELDRAN.INP");
+             makeDirectory(dir / "VELDRAN.INP");
+         },
+         SmallNodelist, SmallPointlist, SmallRunUpToMerge + MergeHeader + "Schreibfehler:VELDRAN.INP\r\n", 2,
+         {{"VELDRAN.II1", "= " + SmallNodeLines}, {"VELDRAN.II2", "= " + SmallPointLines}, {"VELDRAN.INP", "<dir>"}}},
+        {"the point list of the week, and no other",
+         [](const TempDir& dir) {
+             std::filesystem::remove(dir / "POINTS24.123");
+             makeDirectory(dir / "POINTS24.123");
+         },
+         SmallNodelist, "",
+         NodeHeader + NetAlpha + AfterNodes +
+             "Lesefehler:points24.123\r\nLesefehler:points24.116\r\nLesefehler:points24.130\r\n\r\n" + notFound,
+         0,
+         {{"POINTS24.123", "<dir>"}, {"VELDRAN.II1", "= " + SmallNodeLines}, {"VELDRAN.INP", "= " + OldOutput}}},
+        {"the point list of the week, the one before taken instead",
+         [](const TempDir& dir) {
+             std::filesystem::remove(dir / "POINTS24.123");
+             makeDirectory(dir / "POINTS24.123");
+             writeFile(dir / "POINTS24.116", SmallPointlist);
+         },
+         SmallNodelist, "",
+         NodeHeader + NetAlpha + AfterNodes + "Lesefehler:points24.123\r\n" + pointHeader("points24.116") +
+             "2401 \r\n\r\n" + MergeHeader + "\r\nDas war's\r\n",
+         0,
+         {{"POINTS24.123", "<dir>"},
+          {"POINTS24.116", "= " + SmallPointlist},
+          {"VELDRAN.INP", "= " + SmallNodeLines + SmallPointLines}}},
+    };
+    for (const FaultCase& c : cases) runFaultCase(c);
+}
+
+// --- runs that wait on a FIFO, so the test can act between phases ---
+
+using Clock = std::chrono::steady_clock;
+constexpr auto Patience = std::chrono::seconds(10);
+
+void pause() { std::this_thread::sleep_for(std::chrono::milliseconds(2)); }
+
+// Opens the FIFO's writing end once the converter has begun to open it for
+// reading; -1 when it never does.
+int openWhenReaderWaits(const std::string& fifo) {
+    const auto deadline = Clock::now() + Patience;
+    while (Clock::now() < deadline) {
+        int fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0) {
+            fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+            return fd;
+        }
+        pause();
+    }
+    return -1;
+}
+
+void writeAll(int fd, const std::string& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        ASSERT_GT(n, 0);
+        done += static_cast<std::size_t>(n);
+    }
+}
+
+char processState(pid_t pid) {
+    const std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat").value_or("");
+    const std::size_t end = stat.rfind(')');
+    return end == std::string::npos || end + 2 >= stat.size() ? '?' : stat[end + 2];
+}
+
+// True once the converter sleeps with every byte of the FIFO taken: it waits
+// in its read for more.
+bool waitUntilBlockedOnRead(pid_t pid, int writer) {
+    const auto deadline = Clock::now() + Patience;
+    while (Clock::now() < deadline) {
+        int unread = -1;
+        if (ioctl(writer, FIONREAD, &unread) == 0 && unread == 0 && processState(pid) == 'S') return true;
+        pause();
+    }
+    return false;
+}
+
+bool waitUntil(const std::function<bool()>& condition) {
+    const auto deadline = Clock::now() + Patience;
+    while (Clock::now() < deadline) {
+        if (condition()) return true;
+        pause();
+    }
+    return false;
+}
+
+// Collects the result, killing a converter that hangs so the test cannot.
+RunResult finishWithin(RunningConverter& running) {
+    if (!waitUntil([&] { return processState(running.pid) == 'Z'; })) {
+        ADD_FAILURE() << "the converter did not end; killed";
+        kill(running.pid, SIGKILL);
+    }
+    return finishConverter(running);
+}
+
+TEST(FaultRun, InterruptWhileWaitingOnTheNodelistEndsWith255AndKeepsTheConsole) {
+    TempDir dir;
+    ASSERT_EQ(mkfifo((dir / "NODELIST.123").c_str(), 0644), 0);
+    writeFile(dir / "VELDRAN.INP", OldOutput);
+    RunningConverter running = startConverterIn(dir.path());
+    int writer = openWhenReaderWaits(dir / "NODELIST.123");
+    if (writer < 0) ADD_FAILURE() << "the converter never opened the nodelist";
+
+    // The REGION line that would end the scan is still to come.
+    if (writer >= 0) {
+        writeAll(writer, ZoneAndRegion + crlfLines({
+                                             "Host,2401,Net_Alpha,Musterstadt,Sysop,49-40-5551234,9600,CM",
+                                             ",17,Sample Box,Musterstadt,Some Sysop,49-40-5551234,9600,CM",
+                                             "Host,2402,Net_Beta,Hamburg,Sysop,49-40-1,9600,CM",
+                                         }));
+        EXPECT_TRUE(waitUntilBlockedOnRead(running.pid, writer));
+    }
+    kill(running.pid, SIGINT);
+    RunResult run = finishWithin(running);
+    if (writer >= 0) close(writer);
+
+    // The console is handed over at the end; VELDRAN.II1, created but never
+    // written out, stays empty.
+    expectOutcome(dir, run, NodeHeader + NetAlpha + "Net 2:2402  Net_Beta\r\n", 255,
+                  {{"NODELIST.123", "<fifo>"}, {"VELDRAN.II1", "= "}, {"VELDRAN.INP", "= " + OldOutput}});
+}
+
+struct VanishingCase {
+    const char* what;
+    std::string name;    // the working file replaced
+    bool afterCreation;  // replaced once the point phase has created it
+    std::function<void(const TempDir&)> replace;
+    std::string replacement;  // as the listing shows it
+    std::string console;
+    Listing outputs;  // besides the lists and the replaced file
+};
+
+// The point list is a FIFO: while the converter waits on it, a working file is
+// replaced by something the merge cannot read.
+TEST(FaultRun, WorkingFileThatCannotBeReadInTheMergeIsReportedAndKept) {
+    const auto byDirectory = [](const std::string& name) {
+        return [name](const TempDir& dir) {
+            std::filesystem::remove(dir / name);
+            makeDirectory(dir / name);
+        };
+    };
+    const auto byUnreadable = [](const std::string& name) {
+        return [name](const TempDir& dir) {
+            std::filesystem::remove(dir / name);
+            makeLink(dir, name, "/proc/self/mem");
+        };
+    };
+    const std::string upToMerge = SmallRunUpToMerge + MergeHeader;
+    const VanishingCase cases[] = {
+        {"VELDRAN.II1 opens no more", "VELDRAN.II1", false, byDirectory("VELDRAN.II1"), "<dir>",
+         upToMerge + "Lesefehler:VELDRAN.II1\r\n", {{"VELDRAN.II2", "= " + SmallPointLines}}},
+        {"VELDRAN.II1 reads no more", "VELDRAN.II1", false, byUnreadable("VELDRAN.II1"), "-> /proc/self/mem",
+         upToMerge + "Lesefehler:VELDRAN.II1\r\n", {{"VELDRAN.II2", "= " + SmallPointLines}}},
+        {"VELDRAN.II2 opens no more", "VELDRAN.II2", true, byDirectory("VELDRAN.II2"), "<dir>",
+         upToMerge + "Lesefehler:VELDRAN.II2\r\n", {{"VELDRAN.II1", "= " + SmallNodeLines}}},
+    };
+    for (const VanishingCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        writeFile(dir / "NODELIST.123", SmallNodelist);
+        ASSERT_EQ(mkfifo((dir / "POINTS24.123").c_str(), 0644), 0);
+        writeFile(dir / "VELDRAN.INP", OldOutput);
+        RunningConverter running = startConverterIn(dir.path());
+        int writer = openWhenReaderWaits(dir / "POINTS24.123");
+        if (writer < 0) {
+            ADD_FAILURE() << "the converter never opened the point list";
+        } else {
+            if (c.afterCreation) {
+                EXPECT_TRUE(waitUntil([&] { return exists(dir / c.name); }));
+            }
+            c.replace(dir);
+            writeAll(writer, SmallPointlist);
+            close(writer);
+        }
+        RunResult run = finishWithin(running);
+
+        // The merge had already begun VELDRAN.INP; the working files are the
+        // copy that is left.
+        Listing files = c.outputs;
+        files["NODELIST.123"] = "= " + SmallNodelist;
+        files["POINTS24.123"] = "<fifo>";
+        files[c.name] = c.replacement;
+        files["VELDRAN.INP"] = "= ";
+        expectOutcome(dir, run, c.console, 2, files);
+    }
+}
+
+}  // namespace
