@@ -54,6 +54,8 @@ void stopOnLatchedFailure() {
     if (fileStatus == 0) return;
     LatchedFailure failure = latchedFailure;
     takeStatus();
+    // The failure may have silenced the end of a console line, such as the line of nets.
+    if (console.lineOpen) endLine(console);
     say(concat(failure.side == FailureSide::Read ? "Lesefehler:" : "Schreibfehler:", failure.name));
     endProcess(ExitFileFailed);
 }

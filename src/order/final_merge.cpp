@@ -16,6 +16,10 @@ void openSlot(LineFile& file, TextView name, unsigned char* buffer, bool forWrit
     attachBuffer(file, buffer, SlotBufferSize);
 }
 
+void closeIfOpen(LineFile& file) {
+    if (file.state != FileState::Closed) close(file);
+}
+
 void writeOutput(const Text& line) {
     writeText(listFile, line, 0);
     endLine(listFile);
@@ -44,9 +48,16 @@ void copyRest(LineFile& file, const Text& pending) {
 }  // namespace
 
 void mergeIntermediates() {
-    openSlot(listFile, "VELDRAN.INP", listBuffer, true);
+    // The working files are opened first: when one is missing, the last run's
+    // VELDRAN.INP is not emptied for a merge that cannot happen.
     openSlot(runFile, "VELDRAN.II1", runBuffer, false);
     openSlot(secondRunFile, "VELDRAN.II2", secondRunBuffer, false);
+    if (fileStatus != 0) {
+        closeIfOpen(runFile);
+        closeIfOpen(secondRunFile);
+        return;
+    }
+    openSlot(listFile, "VELDRAN.INP", listBuffer, true);
 
     Text nodeLine;
     Text pointLine;

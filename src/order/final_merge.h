@@ -2,7 +2,8 @@
 // merged by address key into VELDRAN.INP, a node's line before its points.
 #pragma once
 
-// Creates VELDRAN.INP, merges both working files into it and closes all three.
+// Opens both working files, creates VELDRAN.INP, merges them into it and closes
+// all three. When a working file does not open, VELDRAN.INP is left as it was.
 // Reading ends as soon as fileStatus is set, so a failure never makes it spin.
 void mergeIntermediates();
 

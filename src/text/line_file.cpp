@@ -139,6 +139,7 @@ void writeField(LineFile& file, const unsigned char* bytes, int count, int width
     if (!mayWrite(file)) return;
     if (width > count) putBlanks(file, width - count);
     putBytes(file, bytes, count);
+    if (count > 0 || width > 0) file.lineOpen = true;
 }
 
 // Opens `path`, retrying when a signal other than the interrupt cuts in (a
@@ -164,6 +165,7 @@ void startTransfers(LineFile& file, int fd, FileState state) {
     file.state = state;
     file.position = 0;
     file.end = 0;
+    file.lineOpen = false;
 }
 
 }  // namespace
@@ -332,7 +334,10 @@ void writeNumber(LineFile& file, std::int32_t value, int width) {
 
 void endLine(LineFile& file) {
     static const unsigned char lineEnd[2] = {CarriageReturn, LineFeed};
-    if (mayWrite(file)) putBytes(file, lineEnd, 2);
+    if (mayWrite(file)) {
+        putBytes(file, lineEnd, 2);
+        file.lineOpen = false;
+    }
     flushOutput(file);
 }
 

@@ -24,6 +24,7 @@ struct LineFile {
     int position = 0;  // next byte to read, or next free cell to write
     int end = 0;       // bytes delivered by the last block fetch
     bool isDevice = false;
+    bool lineOpen = false;  // characters written since the last line end
     unsigned char defaultBuffer[128] = {};
 
     LineFile() = default;

@@ -178,9 +178,10 @@ TEST(FaultRun, FullDiskOnEachOutputIsReportedAndStopsTheRun) {
          {{"VELDRAN.II1", "= " + SmallNodeLines},
           {"VELDRAN.II2", "-> /dev/full"},
           {"VELDRAN.INP", "= " + OldOutput}}},
-        // The line of nets is never ended, so the message stands on it.
+        // The failure silences the end of the line of nets; the message still
+        // stands on a line of its own.
         {"VELDRAN.II2, failing at a full block", fullDiskAs("VELDRAN.II2"), SmallNodelist, bigPointlist(),
-         NodeHeader + NetAlpha + AfterNodes + pointHeader("points24.123") + "2401 2402 " +
+         NodeHeader + NetAlpha + AfterNodes + pointHeader("points24.123") + "2401 2402 \r\n" +
              "Schreibfehler:VELDRAN.II2\r\n",
          2,
          {{"VELDRAN.II1", "= " + SmallNodeLines},
@@ -372,7 +373,7 @@ struct VanishingCase {
     std::function<void(const TempDir&)> replace;
     std::string replacement;  // as the listing shows it
     std::string console;
-    Listing outputs;  // besides the lists and the replaced file
+    Listing outputs;  // VELDRAN.INP and the other working file
 };
 
 // The point list is a FIFO: while the converter waits on it, a working file is
@@ -393,11 +394,15 @@ TEST(FaultRun, WorkingFileThatCannotBeReadInTheMergeIsReportedAndKept) {
     const std::string upToMerge = SmallRunUpToMerge + MergeHeader;
     const VanishingCase cases[] = {
         {"VELDRAN.II1 opens no more", "VELDRAN.II1", false, byDirectory("VELDRAN.II1"), "<dir>",
-         upToMerge + "Lesefehler:VELDRAN.II1\r\n", {{"VELDRAN.II2", "= " + SmallPointLines}}},
+         upToMerge + "Lesefehler:VELDRAN.II1\r\n",
+         {{"VELDRAN.II2", "= " + SmallPointLines}, {"VELDRAN.INP", "= " + OldOutput}}},
+        // Opened, then unreadable: the merge had already begun VELDRAN.INP, so the
+        // working files are the copy that is left.
         {"VELDRAN.II1 reads no more", "VELDRAN.II1", false, byUnreadable("VELDRAN.II1"), "-> /proc/self/mem",
-         upToMerge + "Lesefehler:VELDRAN.II1\r\n", {{"VELDRAN.II2", "= " + SmallPointLines}}},
+         upToMerge + "Lesefehler:VELDRAN.II1\r\n", {{"VELDRAN.II2", "= " + SmallPointLines}, {"VELDRAN.INP", "= "}}},
         {"VELDRAN.II2 opens no more", "VELDRAN.II2", true, byDirectory("VELDRAN.II2"), "<dir>",
-         upToMerge + "Lesefehler:VELDRAN.II2\r\n", {{"VELDRAN.II1", "= " + SmallNodeLines}}},
+         upToMerge + "Lesefehler:VELDRAN.II2\r\n",
+         {{"VELDRAN.II1", "= " + SmallNodeLines}, {"VELDRAN.INP", "= " + OldOutput}}},
     };
     for (const VanishingCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -419,13 +424,10 @@ TEST(FaultRun, WorkingFileThatCannotBeReadInTheMergeIsReportedAndKept) {
         }
         RunResult run = finishWithin(running);
 
-        // The merge had already begun VELDRAN.INP; the working files are the
-        // copy that is left.
         Listing files = c.outputs;
         files["NODELIST.123"] = "= " + SmallNodelist;
         files["POINTS24.123"] = "<fifo>";
         files[c.name] = c.replacement;
-        files["VELDRAN.INP"] = "= ";
         expectOutcome(dir, run, c.console, 2, files);
     }
 }
