@@ -23,15 +23,24 @@ Text nodeDialPrefix(const Text& phone) {
     return t;
 }
 
+namespace {
+
+// " (2:" net "/" node ")"; a host stands for its whole net: node 0.
+Text nodeAddressOf(TextView node) {
+    Text address = join({" (2:", currentNet, "/", node, ")"});
+    if (hostPending) address = concat(sliceView(address, 1, find("/", address)), "0)");
+    return address;
+}
+
+}  // namespace
+
 void makeNodeLine(const Text& line) {
-    Text address = join({" (2:", currentNet, "/", fieldOf(line, 2), ")"});
-    // A host stands for its whole net: node 0.
-    if (hostPending) address = concat(slice(address, 1, find("/", address)), "0)");
-    address = concat(upcased(fieldOf(line, 4)), address);
-    Text prefix = nodeDialPrefix(fieldOf(line, 6));
-    if (hostPending) address = concat(address, "H");
-    if (hubPending) address = concat(address, "B");
+    Text mapLine = nodeDialPrefix(fieldOf(line, 6));
+    appendUpcased(mapLine, fieldView(line, 4));
+    mapLine.append(nodeAddressOf(fieldView(line, 2)));
+    if (hostPending) mapLine.append('H');
+    if (hubPending) mapLine.append('B');
     hostPending = false;
     hubPending = false;
-    insertEntry(concat(prefix, address));
+    insertEntry(mapLine);
 }

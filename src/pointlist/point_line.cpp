@@ -31,6 +31,8 @@ Text pointDialPrefix(const Text& phone) {
 }
 
 void makePointLine(const Text& line) {
-    Text address = join({upcased(fieldOf(line, 4)), " (2:", currentNet, "/", bossNode, ".", fieldOf(line, 2), ")"});
-    insertEntry(join({pointDialPrefix(fieldOf(line, 6)), address, "P"}));
+    Text mapLine = pointDialPrefix(fieldOf(line, 6));
+    appendUpcased(mapLine, fieldView(line, 4));
+    mapLine.append(join({" (2:", currentNet, "/", bossNode, ".", fieldView(line, 2), ")P"}));
+    insertEntry(mapLine);
 }

@@ -6,3 +6,6 @@
 // Field k (k >= 2) of `line`: the text between its (k-1)-th and k-th comma,
 // empty when the line holds fewer than k commas.
 Text fieldOf(TextView line, int k);
+
+// The same field, looked at in place inside `line`.
+TextView fieldView(TextView line, int k);

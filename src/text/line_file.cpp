@@ -85,6 +85,12 @@ bool fetchBlock(LineFile& file) {
     }
 }
 
+// How many of the `count` bytes at `bytes` come before the first `stop`.
+int bytesBefore(const unsigned char* bytes, int count, unsigned char stop) {
+    const void* hit = std::memchr(bytes, stop, static_cast<std::size_t>(count));
+    return hit == nullptr ? count : static_cast<int>(static_cast<const unsigned char*>(hit) - bytes);
+}
+
 // The next byte without taking it, or -1 at the end of the data.
 int peekByte(LineFile& file) {
     if (file.position == file.end && !fetchBlock(file)) return -1;
@@ -291,8 +297,8 @@ void readLine(LineFile& file, Text& text) {
         const unsigned char* next = file.buffer + file.position;
         int available = file.end - file.position;
         int limit = available < Text::capacity() - stored ? available : Text::capacity() - stored;
-        int taken = 0;
-        while (taken < limit && next[taken] != CarriageReturn && next[taken] != CtrlZ) ++taken;
+        int taken = bytesBefore(next, limit, CarriageReturn);
+        taken = bytesBefore(next, taken, CtrlZ);
         std::memcpy(out + stored, next, static_cast<std::size_t>(taken));
         stored += taken;
         file.position += taken;

@@ -2,23 +2,22 @@
 
 #include <algorithm>
 
-Text slice(TextView text, int start, int count) {
-    if (start < 1) start = 1;
-    if (start > text.length || count <= 0) return Text(TextView());
-    int available = text.length - start + 1;
-    return Text(TextView(text.data + start - 1, std::min(count, available)));
-}
+Text slice(TextView text, int start, int count) { return Text(sliceView(text, start, count)); }
 
 int find(TextView pattern, TextView text) {
     if (text.length == 0) return 0;
     if (pattern.length == 0) return 1;
     if (pattern.length > text.length) return 0;
-    int last = text.length - pattern.length;
-    for (int i = 0; i <= last; ++i) {
-        const void* hit = std::memchr(text.data + i, pattern.data[0], static_cast<std::size_t>(last - i + 1));
+    const unsigned char* from = text.data;
+    const unsigned char* last = text.data + (text.length - pattern.length);
+    while (from <= last) {
+        auto hit = static_cast<const unsigned char*>(
+            std::memchr(from, pattern.data[0], static_cast<std::size_t>(last - from + 1)));
         if (hit == nullptr) return 0;
-        i = static_cast<int>(static_cast<const unsigned char*>(hit) - text.data);
-        if (std::memcmp(text.data + i, pattern.data, static_cast<std::size_t>(pattern.length)) == 0) return i + 1;
+        int matched = 1;
+        while (matched < pattern.length && hit[matched] == pattern.data[matched]) ++matched;
+        if (matched == pattern.length) return static_cast<int>(hit - text.data) + 1;
+        from = hit + 1;
     }
     return 0;
 }
@@ -36,8 +35,8 @@ Text join(std::initializer_list<TextView> parts) {
 }
 
 Text upcased(TextView text) {
-    Text result(text);
-    for (int p = 1; p <= result.length(); ++p) result.setCell(p, upcase(result.cell(p)));
+    Text result(TextView{});
+    appendUpcased(result, text);
     return result;
 }
 

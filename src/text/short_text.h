@@ -106,6 +106,14 @@ inline int lengthOf(TextView text) { return text.length; }
 // from 1, a negative count gives an empty text.
 Text slice(TextView text, int start, int count);
 
+// The same characters as slice, looked at in place instead of copied.
+inline TextView sliceView(TextView text, int start, int count) {
+    if (start < 1) start = 1;
+    if (start > text.length || count <= 0) return TextView();
+    int available = text.length - start + 1;
+    return TextView(text.data + start - 1, count < available ? count : available);
+}
+
 // Position of the first occurrence of `pattern` in `text`, or 0.
 int find(TextView pattern, TextView text);
 
@@ -128,6 +136,12 @@ inline unsigned char upcase(unsigned char ch) {
 // The text with a..z capitalised.
 Text upcased(TextView text);
 
+// Appends `text` to `dest` with a..z capitalised, as much as fits.
+template <int N>
+void appendUpcased(ShortText<N>& dest, TextView text) {
+    for (int i = 0; i < text.length; ++i) dest.append(upcase(text.data[i]));
+}
+
 // True when `text` begins with `prefix`.
 inline bool startsWith(TextView text, TextView prefix) {
     return text.length >= prefix.length &&
@@ -143,7 +157,9 @@ IntegerResult toInteger(TextView text);
 // Puts `source` in front of position `position` of `text`, cut at N.
 template <int N>
 void insertAt(TextView source, ShortText<N>& text, int position) {
-    Text joined = concat(concat(slice(text, 1, position - 1), source), slice(text, position, 255));
+    Text joined(sliceView(text, 1, position - 1));
+    joined.append(source);
+    joined.append(sliceView(text, position, 255));
     text.store(joined);
 }
 
@@ -151,7 +167,8 @@ void insertAt(TextView source, ShortText<N>& text, int position) {
 template <int N>
 void deleteAt(ShortText<N>& text, int position, int count) {
     if (count <= 0) return;
-    Text joined = concat(slice(text, 1, position - 1), slice(text, position + count, 255));
+    Text joined(sliceView(text, 1, position - 1));
+    joined.append(sliceView(text, position + count, 255));
     text.store(joined);
 }
 
