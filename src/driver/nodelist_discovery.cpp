@@ -9,8 +9,6 @@
 Text firstWordOf(int argc, char** argv) {
     Text word(TextView{});
     for (int i = 1; i < argc; ++i) {
-        // The blank that joins two arguments ends a word, like any byte up to 32.
-        if (word.length() > 0) break;
         for (const unsigned char* p = reinterpret_cast<const unsigned char*>(argv[i]); *p != 0; ++p) {
             if (*p > 32) {
                 word.append(*p);
@@ -18,6 +16,8 @@ Text firstWordOf(int argc, char** argv) {
                 return word;
             }
         }
+        // The blank that joins two arguments ends a word, like any byte up to 32.
+        if (word.length() > 0) return word;
     }
     return word;
 }

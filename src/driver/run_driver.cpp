@@ -25,6 +25,13 @@ void say(TextView text) {
     endLine(console);
 }
 
+// "Lesefehler:" or "Schreibfehler:" and the name, written whole however long.
+void sayFailure(TextView what, TextView name) {
+    writeText(console, what, 0);
+    writeText(console, name, 0);
+    endLine(console);
+}
+
 void showUsage() {
     say("Aufruf: nl2veldran [NODELIST-Name oder Muster]");
     say("");
@@ -56,7 +63,7 @@ void stopOnLatchedFailure() {
     takeStatus();
     // The failure may have silenced the end of a console line, such as the line of nets.
     if (console.lineOpen) endLine(console);
-    say(concat(failure.side == FailureSide::Read ? "Lesefehler:" : "Schreibfehler:", failure.name));
+    sayFailure(failure.side == FailureSide::Read ? "Lesefehler:" : "Schreibfehler:", failure.name);
     endProcess(ExitFileFailed);
 }
 
@@ -65,15 +72,12 @@ void setStartingValues() {
     sortedRun = SortedRun{};
 }
 
+// Both are attempted whatever the first gave; one query covers both.
 void openNodePhaseFiles() {
     bind(listFile, nodelistName);
     openRead(listFile);
     bind(runFile, "VELDRAN.II1");
     openWrite(runFile);
-    if (takeStatus() != 0) {
-        say(concat("Lesefehler:", nodelistName));
-        endProcess(ExitDone);
-    }
 }
 
 void runNodePhase() {
@@ -116,6 +120,11 @@ void runConverter(int argc, char** argv) {
     if (nodelistName.length() == 0) assign(nodelistName, "nodelist.*");
     findNodelist();
     openNodePhaseFiles();
+    if (takeStatus() != 0) {
+        // Named after the nodelist even when VELDRAN.II1 could not be created.
+        sayFailure("Lesefehler:", nodelistName);
+        endProcess(ExitDone);
+    }
     runNodePhase();
     runPointPhase();
     runMerge();

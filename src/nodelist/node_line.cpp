@@ -4,10 +4,13 @@
 #include "order/sorted_run.h"
 #include "text/fields.h"
 
+bool hasUndashedCountryCode(const Text& phone) {
+    return startsWith(phone, "49") && !(phone.length() >= 3 && phone.cell(3) == '-');
+}
+
 Text nodeDialPrefix(const Text& phone) {
     Text t = phone;
-    // A country code written without its dash: 4940-... reads as 49-40-...
-    if (startsWith(t, "49") && !(t.length() >= 3 && t.cell(3) == '-')) insertAt("-", t, 3);
+    if (hasUndashedCountryCode(t)) insertAt("-", t, 3);
     if (find("-", t) == 0) return Text(NoDialPrefix);
     // '@' marks the first dash while the second is looked for.
     setCharAt(t, find("-", t), '@');

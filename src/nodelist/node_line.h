@@ -7,6 +7,10 @@
 // The text that stands in for a dial prefix that cannot be made.
 inline constexpr const char* NoDialPrefix = "49-00Fehler => ";
 
+// True when the phone field begins with the country code 49 and no dash
+// follows it (4940-... for 49-40-...).
+bool hasUndashedCountryCode(const Text& phone);
+
 // The dial prefix of a node's phone field: country and area code with "#", or
 // NoDialPrefix when the field holds no dash.
 Text nodeDialPrefix(const Text& phone);

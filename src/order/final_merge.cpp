@@ -48,8 +48,9 @@ void copyRest(LineFile& file, const Text& pending) {
 }  // namespace
 
 void mergeIntermediates() {
-    // The working files are opened first: when one is missing, the last run's
-    // VELDRAN.INP is not emptied for a merge that cannot happen.
+    // The working files are opened first: when one does not open (or any
+    // failure is already latched), the last run's VELDRAN.INP is not emptied
+    // for a merge that cannot happen.
     openSlot(runFile, "VELDRAN.II1", runBuffer, false);
     openSlot(secondRunFile, "VELDRAN.II2", secondRunBuffer, false);
     if (fileStatus != 0) {

@@ -3,7 +3,8 @@
 #pragma once
 
 // Opens both working files, creates VELDRAN.INP, merges them into it and closes
-// all three. When a working file does not open, VELDRAN.INP is left as it was.
+// all three. When a working file does not open, or a failure is already
+// latched, VELDRAN.INP is left as it was.
 // Reading ends as soon as fileStatus is set, so a failure never makes it spin.
 void mergeIntermediates();
 

@@ -1,5 +1,7 @@
 #include "order/sorted_run.h"
 
+#include <cassert>
+
 #include "driver/run_state.h"
 #include "order/address_key.h"
 #include "text/line_file.h"
@@ -8,17 +10,18 @@ SortedRun sortedRun;
 
 namespace {
 
-// Sized so the reserve is still free with RunLimit entries held, and one more
-// entry exists for the insertion that goes past the limit.
-constexpr int PoolSize = RunLimit + 1 + (MemoryReserve + int(sizeof(RunEntry)) - 1) / int(sizeof(RunEntry));
+// Sized so the reserve is still free with RunLimit entries held; the entry
+// for an insertion past the limit comes out of that reserve, since the floor
+// is not asked then.
+constexpr int PoolSize = RunLimit + (MemoryReserve + int(sizeof(RunEntry)) - 1) / int(sizeof(RunEntry));
 static_assert(int(sizeof(RunEntry)) <= MemoryReserve, "the reserve must hold one entry");
 
 RunEntry pool[PoolSize];
 RunEntry* freeEntries = nullptr;
-int poolEntries = 0;  // how many entries of `pool` are in use as the pool
+int poolEntries = 0;  // how many entries of `pool` make up the pool
 int entriesInUse = 0;
-bool poolReady = false;
 
+// Builds the free list over the first `entries` entries of `pool`.
 void preparePool(int entries) {
     freeEntries = nullptr;
     for (int i = entries - 1; i >= 0; --i) {
@@ -27,11 +30,14 @@ void preparePool(int entries) {
     }
     poolEntries = entries;
     entriesInUse = 0;
-    poolReady = true;
 }
 
+// The whole pool is free from the start of the process.
+struct PoolAtStart {
+    PoolAtStart() { preparePool(PoolSize); }
+} poolAtStart;
+
 RunEntry* takeEntry() {
-    if (!poolReady) preparePool(PoolSize);
     RunEntry* entry = freeEntries;
     freeEntries = entry->next;
     ++entriesInUse;
@@ -80,11 +86,11 @@ void linkInOrder(RunEntry* entry, const Text& key) {
 }  // namespace
 
 int freeEntryMemory() {
-    if (!poolReady) preparePool(PoolSize);
     return (poolEntries - entriesInUse) * int(sizeof(RunEntry));
 }
 
 void limitEntryPool(int entries) {
+    assert(sortedRun.head == nullptr && "the pool is rebuilt only while the run is empty");
     if (entries < 1) entries = 1;
     if (entries > PoolSize) entries = PoolSize;
     preparePool(entries);

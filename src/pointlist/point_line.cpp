@@ -8,7 +8,7 @@
 Text pointDialPrefix(const Text& phone) {
     Text t = phone;
     if (find("-", t) == 0) return Text(NoDialPrefix);
-    if (startsWith(t, "49") && !(t.length() >= 3 && t.cell(3) == '-')) insertAt("-", t, 3);
+    if (hasUndashedCountryCode(t)) insertAt("-", t, 3);
     setCharAt(t, find("-", t), '@');
     if (find("-", t) == 0) {
         if (!startsWith(t, "49")) {
@@ -31,6 +31,8 @@ Text pointDialPrefix(const Text& phone) {
 }
 
 void makePointLine(const Text& line) {
+    // Appending part after part keeps the same first 255 characters as
+    // joining the address first and the prefix in front of it.
     Text mapLine = pointDialPrefix(fieldOf(line, 6));
     appendUpcased(mapLine, fieldView(line, 4));
     mapLine.append(join({" (2:", currentNet, "/", bossNode, ".", fieldView(line, 2), ")P"}));

@@ -8,6 +8,7 @@ namespace {
 unsigned char minus(unsigned char ch, int n) { return static_cast<unsigned char>(ch - n); }
 unsigned char plus(unsigned char ch, int n) { return static_cast<unsigned char>(ch + n); }
 
+// Every name tried holds "points24", so there are three characters to take.
 DayPart lastThreeOf(const Text& name) {
     int n = name.length();
     return DayPart{name.cell(n - 2), name.cell(n - 1), name.cell(n)};

@@ -23,7 +23,7 @@ void takeBossLine() {
 }  // namespace
 
 BossAddress bossAddressOf(const Text& line) {
-    BossAddress boss{Text(TextView{}), Text(TextView{})};
+    BossAddress boss{};
     Text work = line;
     int firstComma = find(",", work);
     if (firstComma == 0) return boss;

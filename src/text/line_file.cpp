@@ -182,7 +182,28 @@ std::int16_t takeStatus() {
     return code;
 }
 
+namespace {
+
+// A closed standard stream would hand its number to the next file opened, and
+// console messages would land in a list or in VELDRAN.INP.
+void reserveStandardStreams() {
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
+            int held = ::open("/dev/null", O_RDWR);
+            if (held >= 0 && held != fd) {
+                dup2(held, fd);
+                ::close(held);
+            }
+        }
+    }
+}
+
+}  // namespace
+
 void openConsole() {
+    reserveStandardStreams();
+    // A reader that goes away is a failed write like any other, not the end of the process.
+    signal(SIGPIPE, SIG_IGN);
     struct sigaction action = {};
     action.sa_handler = noteInterrupt;
     sigemptyset(&action.sa_mask);

@@ -22,13 +22,14 @@ struct TextView {
         : data(reinterpret_cast<const unsigned char*>(literal)),
           length(static_cast<int>(std::strlen(literal))) {}
     TextView(std::string_view chars)
-        : data(reinterpret_cast<const unsigned char*>(chars.data())),
-          length(static_cast<int>(chars.size() > 255 ? 255 : chars.size())) {}
+        : data(reinterpret_cast<const unsigned char*>(chars.data())), length(static_cast<int>(chars.size())) {}
 };
 
 // A text of 0..N bytes stored inline at positions 1..N. Cells beyond the length
-// keep what was last stored in them; a fresh text is empty and zero-filled.
-// Copies move only the characters in use, since texts are copied per line.
+// keep what was last stored in them. A default-constructed text is empty and
+// zero-filled; one built from a value or copied holds only that value's
+// characters, its other cells unspecified, since texts are copied per line and
+// a copy should cost its length.
 template <int N>
 class ShortText {
     static_assert(N >= 1 && N <= 255, "a text holds 1 to 255 characters");
@@ -173,7 +174,9 @@ void deleteAt(ShortText<N>& text, int position, int count) {
 }
 
 // Sets the length modulo 256 without touching the cells (-1 becomes 255).
-// Texts of smaller capacity never show more than their own cells.
+// Texts of smaller capacity never show more than their own cells. Lengthening
+// shows what the cells last held; on a text built from a value or copied those
+// cells are unspecified, so the converter only ever shortens.
 template <int N>
 void setLength(ShortText<N>& text, int n) {
     int length = n & 0xFF;

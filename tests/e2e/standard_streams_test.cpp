@@ -1,0 +1,87 @@
+// Standard streams that are closed or go away while the converter writes:
+// neither may corrupt VELDRAN.INP nor end the run with a code scripts do not know.
+#include "support/run_binary.h"
+#include "support/test_files.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string expectedFile(const std::string& name) {
+    const fs::path path = fs::path(__FILE__).parent_path() / "expected" / name;
+    return readFile(path.string()).value_or("<missing " + name + ">");
+}
+
+void copyExamplesTo(const TempDir& dir) {
+    for (const fs::directory_entry& entry : fs::directory_iterator(examplesDirectory())) {
+        const std::string name = entry.path().filename().string();
+        if (entry.is_regular_file() && name.front() != '.') fs::copy_file(entry.path(), dir / name);
+    }
+}
+
+enum class Output { Closed, ReaderGone };
+
+// Runs the converter in `dir` with standard input closed and standard output
+// as given; returns the exit code, or -1 when it did not exit normally.
+int runWith(const TempDir& dir, Output output) {
+    int fds[2];
+    if (pipe(fds) != 0) return -1;
+    if (output == Output::ReaderGone) close(fds[0]);
+    pid_t pid = fork();
+    if (pid == 0) {
+        close(STDIN_FILENO);
+        if (output == Output::Closed) {
+            close(STDOUT_FILENO);
+        } else {
+            dup2(fds[1], STDOUT_FILENO);
+        }
+        close(fds[1]);
+        if (chdir(dir.path().c_str()) != 0) _exit(127);
+        execl(NL2VELDRAN_BINARY, NL2VELDRAN_BINARY, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    if (output == Output::Closed) close(fds[0]);
+    close(fds[1]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(StandardStreams, ClosedOutputKeepsMessagesOutOfTheFiles) {
+    TempDir dir;
+    copyExamplesTo(dir);
+    EXPECT_EQ(runWith(dir, Output::Closed), 0);
+    const std::string written = readFile(dir / "VELDRAN.INP").value_or("<missing>");
+    EXPECT_EQ(written, expectedFile("example_VELDRAN.INP")) << "VELDRAN.INP:\n" << visible(written);
+}
+
+TEST(StandardStreams, ReaderThatGoesAwayIsAFailedWrite) {
+    TempDir dir;
+    copyExamplesTo(dir);
+    const std::string earlier = "an earlier run's VELDRAN.INP\r\n";
+    writeFile(dir / "VELDRAN.INP", earlier);
+    // The console's first block fails, which silences the node phase's writes too.
+    EXPECT_EQ(runWith(dir, Output::ReaderGone), 2);
+    EXPECT_EQ(readFile(dir / "VELDRAN.INP").value_or("<missing>"), earlier);
+    EXPECT_TRUE(exists(dir / "VELDRAN.II1"));
+}
+
+TEST(StandardStreams, LongNodelistNameIsReportedWhole) {
+    TempDir dir;
+    fs::create_directory(dir / "lists");
+    const std::string name = std::string(247, 'N') + ".123";
+    writeFile(dir / ("lists/" + name), "");
+    RunResult run = runConverterIn(dir.path(), {"lists/*"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.output, "Lesefehler:" + name + "\r\n") << visible(run.output);
+}
+
+}  // namespace
