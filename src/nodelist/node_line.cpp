@@ -8,8 +8,7 @@ bool hasUndashedCountryCode(const Text& phone) {
     return startsWith(phone, "49") && !(phone.length() >= 3 && phone.cell(3) == '-');
 }
 
-Text nodeDialPrefix(const Text& phone) {
-    Text t = phone;
+Text nodeDialPrefix(Text t) {
     if (hasUndashedCountryCode(t)) insertAt("-", t, 3);
     if (find("-", t) == 0) return Text(NoDialPrefix);
     // '@' marks the first dash while the second is looked for.
@@ -20,7 +19,7 @@ Text nodeDialPrefix(const Text& phone) {
         t = concat("49@", t);
     }
     t = slice(t, 1, find("-", t) - 1);
-    t = concat(t, "#");
+    t.append('#');
     int mark = find("@", t);
     if (mark > 0) setCharAt(t, mark, '-');
     return t;

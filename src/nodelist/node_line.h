@@ -13,7 +13,7 @@ bool hasUndashedCountryCode(const Text& phone);
 
 // The dial prefix of a node's phone field: country and area code with "#", or
 // NoDialPrefix when the field holds no dash.
-Text nodeDialPrefix(const Text& phone);
+Text nodeDialPrefix(Text phone);
 
 // Builds the map line of `line` in net currentNet, honouring and clearing
 // hostPending and hubPending, and inserts it into the sorted run.

@@ -5,8 +5,7 @@
 #include "order/sorted_run.h"
 #include "text/fields.h"
 
-Text pointDialPrefix(const Text& phone) {
-    Text t = phone;
+Text pointDialPrefix(Text t) {
     if (find("-", t) == 0) return Text(NoDialPrefix);
     if (hasUndashedCountryCode(t)) insertAt("-", t, 3);
     setCharAt(t, find("-", t), '@');
@@ -23,7 +22,7 @@ Text pointDialPrefix(const Text& phone) {
         }
     }
     t = slice(t, 1, find("-", t) - 1);
-    t = concat(t, "#");
+    t.append('#');
     if (t.length() >= 3) setCharAt(t, 3, '-');
     // The trunk prefix 0 of an area code is not dialled from abroad.
     if (t.length() >= 4 && t.cell(4) == '0') deleteAt(t, 4, 1);

@@ -7,7 +7,7 @@
 // The dial prefix of a point's phone field; its rule differs from the node
 // rule in the checks on numbers that begin with 49 and in dropping a leading 0
 // of the area code.
-Text pointDialPrefix(const Text& phone);
+Text pointDialPrefix(Text phone);
 
 // Builds the map line of `line` for the boss currentNet/bossNode and inserts it
 // into the sorted run.
