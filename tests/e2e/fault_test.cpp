@@ -17,39 +17,13 @@
 #include <thread>
 #include <vector>
 
+#include "support/listing.h"
 #include "support/run_binary.h"
 #include "support/test_files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// What a directory holds, by relative name: a file's bytes after "= ", or
-// "<dir>", "<fifo>", "-> target" for a symbolic link.
-using Listing = std::map<std::string, std::string>;
-
-Listing listingOf(const TempDir& dir) {
-    Listing listing;
-    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(dir.path())) {
-        const std::string name = entry.path().lexically_relative(dir.path()).string();
-        if (entry.is_symlink()) {
-            listing[name] = "-> " + fs::read_symlink(entry.path()).string();
-        } else if (entry.is_directory()) {
-            listing[name] = "<dir>";
-        } else if (entry.is_fifo()) {
-            listing[name] = "<fifo>";
-        } else {
-            listing[name] = "= " + readFile(entry.path().string()).value_or("<unreadable>");
-        }
-    }
-    return listing;
-}
-
-std::string shown(const Listing& listing) {
-    std::string text;
-    for (const auto& [name, what] : listing) text += name + " " + visible(what) + "\n";
-    return text;
-}
 
 void expectOutcome(const TempDir& dir, const RunResult& run, const std::string& console, int exitCode,
                    const Listing& files) {

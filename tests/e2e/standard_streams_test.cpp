@@ -1,5 +1,6 @@
 // Standard streams that are closed or go away while the converter writes:
 // neither may corrupt VELDRAN.INP nor end the run with a code scripts do not know.
+#include "support/listing.h"
 #include "support/run_binary.h"
 #include "support/test_files.h"
 
@@ -14,18 +15,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string expectedFile(const std::string& name) {
-    const fs::path path = fs::path(__FILE__).parent_path() / "expected" / name;
-    return readFile(path.string()).value_or("<missing " + name + ">");
-}
-
-void copyExamplesTo(const TempDir& dir) {
-    for (const fs::directory_entry& entry : fs::directory_iterator(examplesDirectory())) {
-        const std::string name = entry.path().filename().string();
-        if (entry.is_regular_file() && name.front() != '.') fs::copy_file(entry.path(), dir / name);
-    }
-}
 
 enum class Output { Closed, ReaderGone };
 
@@ -57,7 +46,7 @@ int runWith(const TempDir& dir, Output output) {
 
 TEST(StandardStreams, ClosedOutputKeepsMessagesOutOfTheFiles) {
     TempDir dir;
-    copyExamplesTo(dir);
+    ASSERT_GT(copyExamplesTo(dir), 0) << "nothing copied from " << examplesDirectory();
     EXPECT_EQ(runWith(dir, Output::Closed), 0);
     const std::string written = readFile(dir / "VELDRAN.INP").value_or("<missing>");
     EXPECT_EQ(written, expectedFile("example_VELDRAN.INP")) << "VELDRAN.INP:\n" << visible(written);
@@ -65,7 +54,7 @@ TEST(StandardStreams, ClosedOutputKeepsMessagesOutOfTheFiles) {
 
 TEST(StandardStreams, ReaderThatGoesAwayIsAFailedWrite) {
     TempDir dir;
-    copyExamplesTo(dir);
+    ASSERT_GT(copyExamplesTo(dir), 0) << "nothing copied from " << examplesDirectory();
     const std::string earlier = "an earlier run's VELDRAN.INP\r\n";
     writeFile(dir / "VELDRAN.INP", earlier);
     // The console's first block fails, which silences the node phase's writes too.
