@@ -144,6 +144,17 @@ private:
     ListWriter* copy = nullptr;
 };
 
+void printNodelistSizes(const char* scenario, const ListWriter& list, const ListWriter& read) {
+    std::printf("%s: NODELIST.123 %llu lines, %llu bytes (%llu lines, %llu bytes read); ", scenario,
+                static_cast<unsigned long long>(list.lines), static_cast<unsigned long long>(list.bytes),
+                static_cast<unsigned long long>(read.lines), static_cast<unsigned long long>(read.bytes));
+}
+
+void printPointlistSizes(const ListWriter& points) {
+    std::printf("points24.123 %llu lines, %llu bytes\n", static_cast<unsigned long long>(points.lines),
+                static_cast<unsigned long long>(points.bytes));
+}
+
 std::string nodeLine(Random& random, const std::string& keyword, int number, const std::string& area) {
     return joined({keyword, ",", std::to_string(number), ",", madeUpSystem(random), ",", madeUpPlace(random), ",",
                    madeUpPerson(random), ",", madeUpPhone(random, area), ",", Speeds[random.below(5)], Flags[random.below(6)]});
@@ -287,14 +298,11 @@ void writeWorld(const std::string& directory, const std::string& readPart) {
             writeZone(list, random, zone);
             for (int region = 0; region < 6; ++region) writeOtherRegion(list, random, zone * 10 + region, 6, 110);
         }
-        std::printf("world: NODELIST.123 %llu lines, %llu bytes (%llu lines, %llu bytes read); ",
-                    static_cast<unsigned long long>(list.lines), static_cast<unsigned long long>(list.bytes),
-                    static_cast<unsigned long long>(read.lines), static_cast<unsigned long long>(read.bytes));
+        printNodelistSizes("world", list, read);
     }
     ListWriter points(directory + "/points24.123");
     writePointlist(points, random, nets, 14000, 400, 12);
-    std::printf("points24.123 %llu lines, %llu bytes\n", static_cast<unsigned long long>(points.lines),
-                static_cast<unsigned long long>(points.bytes));
+    printPointlistSizes(points);
 }
 
 // Region 24 with 1,000,000 node lines in nets of up to 400 entries (the net
@@ -326,14 +334,11 @@ void writeStress(const std::string& directory, const std::string& readPart) {
         writeOtherRegion(list, random, 25, 5, 60);
         writeZone(list, random, 3);
         writeOtherRegion(list, random, 30, 5, 60);
-        std::printf("stress: NODELIST.123 %llu lines, %llu bytes (%llu lines, %llu bytes read); ",
-                    static_cast<unsigned long long>(list.lines), static_cast<unsigned long long>(list.bytes),
-                    static_cast<unsigned long long>(read.lines), static_cast<unsigned long long>(read.bytes));
+        printNodelistSizes("stress", list, read);
     }
     ListWriter points(directory + "/points24.123");
     writePointlist(points, random, nets, 1000000, 400, 8);
-    std::printf("points24.123 %llu lines, %llu bytes\n", static_cast<unsigned long long>(points.lines),
-                static_cast<unsigned long long>(points.bytes));
+    printPointlistSizes(points);
 }
 
 // One net of 2,000 entries, a tenth of them out of order, between two small
@@ -355,15 +360,12 @@ void writeBignet(const std::string& directory, const std::string& readPart) {
         list.line("Region,25,Region_Fuenfundzwanzig,Nordhafen,Ole_Brinkmann,49-421-5550025,9600,CM,XA");
         list.copyTo(nullptr);
         writeNet(list, random, 2501, 40);
-        std::printf("bignet: NODELIST.123 %llu lines, %llu bytes (%llu lines, %llu bytes read); ",
-                    static_cast<unsigned long long>(list.lines), static_cast<unsigned long long>(list.bytes),
-                    static_cast<unsigned long long>(read.lines), static_cast<unsigned long long>(read.bytes));
+        printNodelistSizes("bignet", list, read);
     }
     ListWriter points(directory + "/points24.123");
     std::vector<RegionNet> bigOnly{nets[1]};
     writePointlist(points, random, bigOnly, 1500, 1500, 3, 10);
-    std::printf("points24.123 %llu lines, %llu bytes\n", static_cast<unsigned long long>(points.lines),
-                static_cast<unsigned long long>(points.bytes));
+    printPointlistSizes(points);
 }
 
 const Scenario Scenarios[] = {{"world", writeWorld}, {"stress", writeStress}, {"bignet", writeBignet}};
