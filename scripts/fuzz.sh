@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang and runs each for a bounded time.
+# Usage: scripts/fuzz.sh <build-dir> <seconds>
+# Non-zero when a target crashed, broke an invariant or a sanitizer reported;
+# the input that did it is left in <build-dir>/fuzz-artifacts/<target>/.
+set -euo pipefail
+
+if [ $# -ne 2 ]; then
+  echo "usage: scripts/fuzz.sh <build-dir> <seconds>" >&2
+  exit 2
+fi
+mkdir -p "$1"
+build=$(cd "$1" && pwd)
+seconds=$2
+cd "$(dirname "$0")/.."
+
+if ! command -v clang++ >/dev/null; then
+  echo "fuzz.sh: clang++ is missing (apt-get install clang libclang-rt-14-dev)" >&2
+  exit 1
+fi
+
+cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DNL2VELDRAN_FUZZ=ON -DNL2VELDRAN_TESTS=OFF \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" --target line_builders_fuzz whole_run_fuzz
+
+# The line builders see one list; the whole run gets room for two lists that
+# each span more than one 8192-byte block.
+declare -A max_len=([line_builders]=4096 [whole_run]=20000)
+
+status=0
+summary=""
+for target in line_builders whole_run; do
+  # New inputs collect in the build directory; the checked-in seeds stay as they are.
+  corpus=$build/fuzz-corpus/$target
+  artifacts=$build/fuzz-artifacts/$target
+  log=$build/fuzz-$target.log
+  mkdir -p "$corpus" "$artifacts"
+  echo "fuzzing $target for $seconds s (log: $log)"
+  result=passed
+  if ! "$build/fuzz/${target}_fuzz" -max_total_time="$seconds" -timeout=30 -max_len="${max_len[$target]}" \
+      -dict=fuzz/nodelist.dict -artifact_prefix="$artifacts/" -print_final_stats=1 \
+      "$corpus" "fuzz/corpus/$target" >"$log" 2>&1; then
+    result=FAILED
+  fi
+  # A report that did not stop the run is a failure all the same.
+  if grep -qE 'runtime error:|ERROR: AddressSanitizer|ERROR: libFuzzer|invariant broken|whole run:' "$log"; then
+    result=FAILED
+  fi
+  executions=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
+  line="$target: $result, ${executions:-?} executions in $seconds s"
+  summary+="$line"$'\n'
+  if [ "$result" = FAILED ]; then
+    status=1
+    tail -n 60 "$log"
+    ls -l "$artifacts"
+  fi
+done
+
+printf '%s' "$summary"
+exit $status
