@@ -4,7 +4,7 @@
 
 Text slice(TextView text, int start, int count) { return Text(sliceView(text, start, count)); }
 
-int find(TextView pattern, TextView text) {
+int findLonger(TextView pattern, TextView text) {
     if (text.length == 0) return 0;
     if (pattern.length == 0) return 1;
     if (pattern.length > text.length) return 0;

@@ -115,8 +115,16 @@ inline TextView sliceView(TextView text, int start, int count) {
     return TextView(text.data + start - 1, count < available ? count : available);
 }
 
-// Position of the first occurrence of `pattern` in `text`, or 0.
-int find(TextView pattern, TextView text);
+// find for patterns of two characters or more.
+int findLonger(TextView pattern, TextView text);
+
+// Position of the first occurrence of `pattern` in `text`, or 0. Most searches
+// are for one character, on every line, so that case is inline.
+inline int find(TextView pattern, TextView text) {
+    if (pattern.length != 1) return findLonger(pattern, text);
+    const void* hit = std::memchr(text.data, pattern.data[0], static_cast<std::size_t>(text.length));
+    return hit == nullptr ? 0 : static_cast<int>(static_cast<const unsigned char*>(hit) - text.data) + 1;
+}
 
 // `a` followed by as much of `b` as fits in 255 characters.
 Text concat(TextView a, TextView b);
