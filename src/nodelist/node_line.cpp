@@ -37,9 +37,10 @@ Text nodeAddressOf(TextView node) {
 }  // namespace
 
 void makeNodeLine(const Text& line) {
-    Text mapLine = nodeDialPrefix(fieldOf(line, 6));
-    appendUpcased(mapLine, fieldView(line, 4));
-    mapLine.append(nodeAddressOf(fieldView(line, 2)));
+    EntryFields fields = entryFieldsOf(line);
+    Text mapLine = nodeDialPrefix(Text(fields.phone));
+    appendUpcased(mapLine, fields.location);
+    mapLine.append(nodeAddressOf(fields.number));
     if (hostPending) mapLine.append('H');
     if (hubPending) mapLine.append('B');
     hostPending = false;

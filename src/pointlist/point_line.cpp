@@ -32,8 +32,9 @@ Text pointDialPrefix(Text t) {
 void makePointLine(const Text& line) {
     // Appending part after part keeps the same first 255 characters as
     // joining the address first and the prefix in front of it.
-    Text mapLine = pointDialPrefix(fieldOf(line, 6));
-    appendUpcased(mapLine, fieldView(line, 4));
-    mapLine.append(join({" (2:", currentNet, "/", bossNode, ".", fieldView(line, 2), ")P"}));
+    EntryFields fields = entryFieldsOf(line);
+    Text mapLine = pointDialPrefix(Text(fields.phone));
+    appendUpcased(mapLine, fields.location);
+    appendAll(mapLine, {" (2:", currentNet, "/", bossNode, ".", fields.number, ")P"});
     insertEntry(mapLine);
 }

@@ -2,17 +2,30 @@
 
 #include <cstring>
 
-TextView fieldView(TextView line, int k) {
+Text fieldOf(TextView line, int k) {
     const unsigned char* start = line.data;
     const unsigned char* end = line.data + line.length;
     for (int commas = 0; commas < k - 1; ++commas) {
         const void* comma = std::memchr(start, ',', static_cast<std::size_t>(end - start));
-        if (comma == nullptr) return TextView();
+        if (comma == nullptr) return Text(TextView{});
         start = static_cast<const unsigned char*>(comma) + 1;
     }
     const void* closing = std::memchr(start, ',', static_cast<std::size_t>(end - start));
-    if (closing == nullptr) return TextView();
-    return TextView(start, static_cast<int>(static_cast<const unsigned char*>(closing) - start));
+    if (closing == nullptr) return Text(TextView{});
+    return Text(TextView(start, static_cast<int>(static_cast<const unsigned char*>(closing) - start)));
 }
 
-Text fieldOf(TextView line, int k) { return Text(fieldView(line, k)); }
+EntryFields entryFieldsOf(TextView line) {
+    // Where the first six commas stand, 0-based.
+    int comma[6];
+    int found = 0;
+    for (int i = 0; i < line.length && found < 6; ++i) {
+        if (line.data[i] == ',') comma[found++] = i;
+    }
+    auto field = [&](int k) {
+        if (found < k) return TextView();
+        int start = comma[k - 2] + 1;
+        return TextView(line.data + start, comma[k - 1] - start);
+    };
+    return EntryFields{field(2), field(4), field(6)};
+}

@@ -7,5 +7,12 @@
 // empty when the line holds fewer than k commas.
 Text fieldOf(TextView line, int k);
 
-// The same field, looked at in place inside `line`.
-TextView fieldView(TextView line, int k);
+// The fields a map line is made of, looked at in place inside the line.
+struct EntryFields {
+    TextView number;    // field 2: the node or point number
+    TextView location;  // field 4
+    TextView phone;     // field 6
+};
+
+// Fields 2, 4 and 6 of `line`, by the rule of fieldOf, in one pass.
+EntryFields entryFieldsOf(TextView line);

@@ -30,7 +30,7 @@ Text concat(TextView a, TextView b) {
 
 Text join(std::initializer_list<TextView> parts) {
     Text result(TextView{});
-    for (TextView part : parts) result.append(part);
+    appendAll(result, parts);
     return result;
 }
 

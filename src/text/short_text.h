@@ -157,6 +157,12 @@ inline bool startsWith(TextView text, TextView prefix) {
            (prefix.length == 0 || std::memcmp(text.data, prefix.data, static_cast<std::size_t>(prefix.length)) == 0);
 }
 
+// Appends the parts in order, as much as fits.
+template <int N>
+void appendAll(ShortText<N>& dest, std::initializer_list<TextView> parts) {
+    for (TextView part : parts) dest.append(part);
+}
+
 // The parts joined left to right, keeping the first 255 characters.
 Text join(std::initializer_list<TextView> parts);
 

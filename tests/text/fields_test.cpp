@@ -33,4 +33,25 @@ TEST(Fields, FieldKLiesBetweenTheCommasAroundIt) {
     }
 }
 
+// The one-pass split must give exactly what the field rule gives.
+TEST(Fields, EntryFieldsAreFieldsTwoFourAndSix) {
+    const char* lines[] = {
+        ",17,Sample Box,Musterstadt,Some Sysop,49-40-5551234,9600,CM",
+        ",17,Box,Ort,Op,49-40-5551234",
+        "HOST,2401,Net,Ort,Op,49-40-1,300",
+        ",,,,,,",
+        ",,,Ort,",
+        ",5",
+        "no commas",
+        "",
+        ",1,2,3,4,5,6,7,8",
+    };
+    for (const char* line : lines) {
+        EntryFields fields = entryFieldsOf(line);
+        EXPECT_EQ(Text(fields.number).view(), fieldOf(line, 2).view()) << line;
+        EXPECT_EQ(Text(fields.location).view(), fieldOf(line, 4).view()) << line;
+        EXPECT_EQ(Text(fields.phone).view(), fieldOf(line, 6).view()) << line;
+    }
+}
+
 }  // namespace
