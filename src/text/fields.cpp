@@ -19,8 +19,13 @@ EntryFields entryFieldsOf(TextView line) {
     // Where the first six commas stand, 0-based.
     int comma[6];
     int found = 0;
-    for (int i = 0; i < line.length && found < 6; ++i) {
-        if (line.data[i] == ',') comma[found++] = i;
+    int from = 0;
+    while (found < 6) {
+        const void* next = std::memchr(line.data + from, ',', static_cast<std::size_t>(line.length - from));
+        if (next == nullptr) break;
+        comma[found] = static_cast<int>(static_cast<const unsigned char*>(next) - line.data);
+        from = comma[found] + 1;
+        ++found;
     }
     auto field = [&](int k) {
         if (found < k) return TextView();
