@@ -6,7 +6,6 @@
 #include "driver/run_state.h"
 #include "nodelist/region_scan.h"
 #include "order/final_merge.h"
-#include "order/sorted_run.h"
 #include "pointlist/pointlist_location.h"
 #include "pointlist/pointlist_scan.h"
 #include "text/line_file.h"
@@ -67,10 +66,8 @@ void stopOnLatchedFailure() {
     endProcess(ExitFileFailed);
 }
 
-void setStartingValues() {
-    currentZone = 0;
-    sortedRun = SortedRun{};
-}
+// The sorted run starts empty and every phase leaves it so.
+void setStartingValues() { currentZone = 0; }
 
 // Both are attempted whatever the first gave; one query covers both.
 void openNodePhaseFiles() {

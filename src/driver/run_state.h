@@ -1,6 +1,6 @@
 // The global state of one run: the names, the line last read, the scan state
-// and the three file slots with their buffers. The driver sets the starting
-// values; each phase changes what its own unit says.
+// and the three file slots with their buffers. Everything starts empty, zero
+// or false; each phase sets and changes what its own unit says.
 #pragma once
 
 #include <cstdint>

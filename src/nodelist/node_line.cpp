@@ -10,9 +10,10 @@ bool hasUndashedCountryCode(const Text& phone) {
 
 Text nodeDialPrefix(Text t) {
     if (hasUndashedCountryCode(t)) insertAt("-", t, 3);
-    if (find("-", t) == 0) return Text(NoDialPrefix);
+    int firstDash = find("-", t);
+    if (firstDash == 0) return Text(NoDialPrefix);
     // '@' marks the first dash while the second is looked for.
-    setCharAt(t, find("-", t), '@');
+    setCharAt(t, firstDash, '@');
     if (find("-", t) == 0) {
         // Area code and number only: the country is 49.
         setCharAt(t, find("@", t), '-');

@@ -49,19 +49,11 @@ void enterNet() {
     hostPending = true;
 }
 
-bool moreToRead() { return fileStatus == 0 && !atEnd(listFile); }
-
-// Reads the next line; false when the read latched a failure.
-bool readNextLine() {
-    readLine(listFile, currentLine);
-    return fileStatus == 0;
-}
-
-// Hands on every line of the region's nets until the REGION line or a host of
-// a net outside the region.
+// Hands on every line of the region's nets up to the REGION line that ends
+// the region, or up to and including the first host of a net outside it,
+// which is still printed and converted.
 void scanNets() {
-    while (moreToRead() && startsWith(currentNet, "24")) {
-        if (!readNextLine()) return;
+    while (startsWith(currentNet, "24") && readNextLine(listFile, currentLine)) {
         if (startsWith(currentLine, ";")) continue;
         if (startsWith(currentLine, ",")) {
             makeNodeLine(currentLine);
@@ -92,13 +84,12 @@ Text netNameOf(const Text& line) {
 }
 
 void scanRegion() {
-    while (moreToRead() && keepScanning) {
-        if (!readNextLine()) break;
+    while (keepScanning && readNextLine(listFile, currentLine)) {
         if (startsWith(currentLine, ";")) continue;
         int comma = capitaliseKeyword();
         if (startsWith(currentLine, "ZONE")) takeZone(comma);
         if (currentZone != 2 || !startsWith(currentLine, "HOST")) continue;
-        if (!equals(slice(currentLine, 6, 2), "24")) continue;
+        if (!equals(sliceView(currentLine, 6, 2), "24")) continue;
         enterNet();
         makeNodeLine(currentLine);
         scanNets();

@@ -6,6 +6,11 @@
 
 namespace {
 
+// In the merge the slots hold other files than in the phases before.
+LineFile& output = listFile;          // VELDRAN.INP, written
+LineFile& nodeLines = runFile;        // VELDRAN.II1, read
+LineFile& pointLines = secondRunFile;  // VELDRAN.II2, read
+
 void openSlot(LineFile& file, TextView name, unsigned char* buffer, bool forWriting) {
     bind(file, name);
     if (forWriting) {
@@ -21,17 +26,14 @@ void closeIfOpen(LineFile& file) {
 }
 
 void writeOutput(const Text& line) {
-    writeText(listFile, line, 0);
-    endLine(listFile);
+    writeText(output, line, 0);
+    endLine(output);
 }
 
-// The next line of `file` into `pending`, or an empty pending line at its end.
+// The next line of `file` into `pending`; an empty pending line once the file
+// is exhausted or a failure is latched.
 void advance(LineFile& file, Text& pending) {
-    if (atEnd(file)) {
-        assign(pending, "");
-    } else {
-        readLine(file, pending);
-    }
+    if (!readNextLine(file, pending)) assign(pending, "");
 }
 
 // Writes the pending line and whatever `file` still holds.
@@ -39,10 +41,7 @@ void copyRest(LineFile& file, const Text& pending) {
     if (pending.length() == 0) return;
     writeOutput(pending);
     Text line;
-    while (fileStatus == 0 && !atEnd(file)) {
-        readLine(file, line);
-        writeOutput(line);
-    }
+    while (readNextLine(file, line)) writeOutput(line);
 }
 
 }  // namespace
@@ -51,42 +50,42 @@ void mergeIntermediates() {
     // The working files are opened first: when one does not open (or any
     // failure is already latched), the last run's VELDRAN.INP is not emptied
     // for a merge that cannot happen.
-    openSlot(runFile, "VELDRAN.II1", runBuffer, false);
-    openSlot(secondRunFile, "VELDRAN.II2", secondRunBuffer, false);
+    openSlot(nodeLines, "VELDRAN.II1", runBuffer, false);
+    openSlot(pointLines, "VELDRAN.II2", secondRunBuffer, false);
     if (fileStatus != 0) {
-        closeIfOpen(runFile);
-        closeIfOpen(secondRunFile);
+        closeIfOpen(nodeLines);
+        closeIfOpen(pointLines);
         return;
     }
-    openSlot(listFile, "VELDRAN.INP", listBuffer, true);
+    openSlot(output, "VELDRAN.INP", listBuffer, true);
 
     Text nodeLine;
     Text pointLine;
-    readLine(runFile, nodeLine);
-    readLine(secondRunFile, pointLine);
+    readLine(nodeLines, nodeLine);
+    readLine(pointLines, pointLine);
     // Keys change only when their pending line does.
     Text nodeKey = addressKeyOf(nodeLine);
     Text pointKey = addressKeyOf(pointLine);
     while (nodeLine.length() > 0 && pointLine.length() > 0) {
         if (compare(nodeKey, pointKey) == Order::Greater) {
             writeOutput(pointLine);
-            advance(secondRunFile, pointLine);
+            advance(pointLines, pointLine);
             pointKey = addressKeyOf(pointLine);
         } else {
             writeOutput(nodeLine);
-            advance(runFile, nodeLine);
+            advance(nodeLines, nodeLine);
             nodeKey = addressKeyOf(nodeLine);
         }
     }
-    copyRest(runFile, nodeLine);
-    copyRest(secondRunFile, pointLine);
+    copyRest(nodeLines, nodeLine);
+    copyRest(pointLines, pointLine);
 
-    close(listFile);
-    close(runFile);
-    close(secondRunFile);
+    close(output);
+    close(nodeLines);
+    close(pointLines);
 }
 
 void eraseIntermediates() {
-    erase(runFile);
-    erase(secondRunFile);
+    erase(nodeLines);
+    erase(pointLines);
 }

@@ -10,16 +10,16 @@ SortedRun sortedRun;
 
 namespace {
 
-// Sized so the reserve is still free with RunLimit entries held; the entry
-// for an insertion past the limit comes out of that reserve, since the floor
-// is not asked then.
+// Sized so that MemoryReserve bytes are still free with RunLimit entries held:
+// the converter's runs are never cut short by memory, only by RunLimit. The
+// entry for an insertion past the limit comes out of that reserve, since the
+// reserve is not checked then.
 constexpr int PoolSize = RunLimit + (MemoryReserve + int(sizeof(RunEntry)) - 1) / int(sizeof(RunEntry));
 static_assert(int(sizeof(RunEntry)) <= MemoryReserve, "the reserve must hold one entry");
 
 RunEntry pool[PoolSize];
 RunEntry* freeEntries = nullptr;
-int poolEntries = 0;  // how many entries of `pool` make up the pool
-int entriesInUse = 0;
+int poolEntries = 0;  // how many entries of `pool` make up the pool; fewer only in tests
 
 // Builds the free list over the first `entries` entries of `pool`.
 void preparePool(int entries) {
@@ -29,7 +29,6 @@ void preparePool(int entries) {
         freeEntries = &pool[i];
     }
     poolEntries = entries;
-    entriesInUse = 0;
 }
 
 // The whole pool is free from the start of the process.
@@ -40,24 +39,19 @@ struct PoolAtStart {
 RunEntry* takeEntry() {
     RunEntry* entry = freeEntries;
     freeEntries = entry->next;
-    ++entriesInUse;
     return entry;
 }
 
 void releaseEntry(RunEntry* entry) {
     entry->next = freeEntries;
     freeEntries = entry;
-    --entriesInUse;
 }
 
-void writeEntry(const RunEntry& entry) {
-    writeText(runFile, entry.line, 0);
-    endLine(runFile);
-}
-
-void writeHeadEarly() {
+// Writes the smallest held line and gives its entry back.
+void writeHead() {
     RunEntry* first = sortedRun.head;
-    writeEntry(*first);
+    writeText(runFile, first->line, 0);
+    endLine(runFile);
     sortedRun.head = first->next;
     if (sortedRun.head == nullptr) sortedRun.tail = nullptr;
     releaseEntry(first);
@@ -85,9 +79,8 @@ void linkInOrder(RunEntry* entry, const Text& key) {
 
 }  // namespace
 
-int freeEntryMemory() {
-    return (poolEntries - entriesInUse) * int(sizeof(RunEntry));
-}
+// Every entry in use is held by the run, so the count says what is taken.
+int freeEntryMemory() { return (poolEntries - sortedRun.count) * int(sizeof(RunEntry)); }
 
 void limitEntryPool(int entries) {
     assert(sortedRun.head == nullptr && "the pool is rebuilt only while the run is empty");
@@ -103,16 +96,9 @@ void insertEntry(const Text& line) {
     assign(entry->line, line);
     linkInOrder(entry, key);
     ++sortedRun.count;
-    if (sortedRun.count > RunLimit || freeEntryMemory() < MemoryReserve) writeHeadEarly();
+    if (sortedRun.count > RunLimit || freeEntryMemory() < MemoryReserve) writeHead();
 }
 
 void flushRun() {
-    while (sortedRun.head != nullptr) {
-        RunEntry* first = sortedRun.head;
-        writeEntry(*first);
-        sortedRun.head = first->next;
-        releaseEntry(first);
-    }
-    sortedRun.tail = nullptr;
-    sortedRun.count = 0;
+    while (sortedRun.head != nullptr) writeHead();
 }

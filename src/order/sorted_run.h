@@ -1,6 +1,7 @@
 // The bounded ordered list of pending map lines. The scans fill it net by net
 // and empty it into the working file at each net boundary; when it grows past
-// RunLimit entries or its pool runs short it writes its smallest line early.
+// RunLimit entries it writes its smallest line early. It would do the same if
+// its entry pool ran short, which the pool's size rules out for real runs.
 #pragma once
 
 #include <cstdint>

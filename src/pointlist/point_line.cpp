@@ -30,8 +30,6 @@ Text pointDialPrefix(Text t) {
 }
 
 void makePointLine(const Text& line) {
-    // Appending part after part keeps the same first 255 characters as
-    // joining the address first and the prefix in front of it.
     EntryFields fields = entryFieldsOf(line);
     Text mapLine = pointDialPrefix(Text(fields.phone));
     appendUpcased(mapLine, fields.location);

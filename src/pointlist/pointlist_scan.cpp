@@ -50,9 +50,7 @@ void scanPointlist() {
     assign(currentNet, "");
     assign(bossNode, "");
 
-    while (fileStatus == 0 && !atEnd(listFile)) {
-        readLine(listFile, currentLine);
-        if (fileStatus != 0) break;
+    while (readNextLine(listFile, currentLine)) {
         if (startsWith(currentLine, "H")) {
             takeBossLine();
         } else if (startsWith(currentLine, ",")) {

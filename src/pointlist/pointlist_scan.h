@@ -5,8 +5,9 @@
 #include "text/short_text.h"
 
 // Takes a boss line ("H...,...,net/node,...") apart: the net text and the boss
-// node found in the ten characters after its second comma. A line without a
-// comma or without '/' there gives two empty texts.
+// node found in the ten characters after its second comma. A line with only
+// one comma is looked at from its start, that comma turned into '*'. A line
+// without a comma, or without '/' in those ten characters, gives two empty texts.
 struct BossAddress {
     Text net;
     Text node;

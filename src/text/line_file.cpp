@@ -174,16 +174,6 @@ void startTransfers(LineFile& file, int fd, FileState state) {
     file.lineOpen = false;
 }
 
-}  // namespace
-
-std::int16_t takeStatus() {
-    std::int16_t code = fileStatus;
-    fileStatus = 0;
-    return code;
-}
-
-namespace {
-
 // A closed standard stream would hand its number to the next file opened, and
 // console messages would land in a list or in VELDRAN.INP.
 void reserveStandardStreams() {
@@ -199,6 +189,12 @@ void reserveStandardStreams() {
 }
 
 }  // namespace
+
+std::int16_t takeStatus() {
+    std::int16_t code = fileStatus;
+    fileStatus = 0;
+    return code;
+}
 
 void openConsole() {
     reserveStandardStreams();
@@ -229,7 +225,7 @@ void bind(LineFile& file, TextView name) {
 void openRead(LineFile& file) {
     honourInterrupt();
     if (file.state != FileState::Closed) close(file);
-    file.direction = FailureSide::Read;
+    file.openSide = FailureSide::Read;
     if (file.name.length() == 0) {
         startTransfers(file, STDIN_FILENO, FileState::Reading);
         return;
@@ -265,7 +261,7 @@ void openRead(LineFile& file) {
 void openWrite(LineFile& file) {
     honourInterrupt();
     if (file.state != FileState::Closed) close(file);
-    file.direction = FailureSide::Write;
+    file.openSide = FailureSide::Write;
     int fd = STDOUT_FILENO;
     if (file.name.length() > 0) {
         fd = openRetrying(boundName(file), O_WRONLY | O_CREAT | O_TRUNC);
@@ -288,7 +284,7 @@ void attachBuffer(LineFile& file, unsigned char* buffer, int size) {
 void close(LineFile& file) {
     honourInterrupt();
     if (file.state == FileState::Closed) {
-        latch(file, StatusNotOpen, file.direction);
+        latch(file, StatusNotOpen, file.openSide);
         return;
     }
     if (file.state == FileState::Writing) handOver(file);
@@ -341,6 +337,12 @@ bool atEnd(LineFile& file) {
     if (!mayRead(file)) return false;
     int byte = peekByte(file);
     return byte < 0 || byte == CtrlZ;
+}
+
+bool readNextLine(LineFile& file, Text& text) {
+    if (fileStatus != 0 || atEnd(file)) return false;
+    readLine(file, text);
+    return fileStatus == 0;
 }
 
 void writeText(LineFile& file, TextView text, int width) { writeField(file, text.data, text.length, width); }

@@ -1,7 +1,8 @@
 // Buffered DOS-style text files read and written line by line, the console on
 // standard output, and the one latched failure status that all of them share.
 // Operations never raise: a failure is stored in fileStatus, and while it is set
-// every read and write (console included) does nothing.
+// every read and every new write (console included) does nothing; closing
+// still hands over what was buffered before.
 #pragma once
 
 #include <cstdint>
@@ -17,7 +18,7 @@ enum class FailureSide { Read, Write };
 struct LineFile {
     ShortText<79> name;  // empty: standard input or output
     FileState state = FileState::Closed;
-    FailureSide direction = FailureSide::Read;  // of the last open attempt
+    FailureSide openSide = FailureSide::Read;  // of the last open attempt
     int descriptor = -1;
     unsigned char* buffer = defaultBuffer;
     int bufferSize = sizeof defaultBuffer;
@@ -90,6 +91,11 @@ void readLine(LineFile& file, Text& text);
 
 // True when the next byte is a Ctrl-Z or there is none; false while fileStatus is set.
 bool atEnd(LineFile& file);
+
+// The read loops' step: reads the next line into `text` unless the data has
+// ended or fileStatus is set. False then, and when this read latched a
+// failure, so no loop goes on reading from a file that yields no more lines.
+bool readNextLine(LineFile& file, Text& text);
 
 // Each writes blanks first when `width` exceeds the characters written.
 void writeText(LineFile& file, TextView text, int width);

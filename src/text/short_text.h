@@ -1,6 +1,7 @@
-// Bounded texts of up to 255 bytes with inline storage, the only text type of
-// the converter. Every operation clamps instead of failing, so the line builders
-// can slice and search without checking bounds.
+// Bounded texts of up to 255 bytes with inline storage, the text type of every
+// line, field, name and key the converter handles. Every operation clamps
+// instead of failing, so the line builders can slice and search without
+// checking bounds.
 #pragma once
 
 #include <cstdint>
@@ -8,10 +9,10 @@
 #include <initializer_list>
 #include <string_view>
 
-// A read-only look at characters 1..length of any text or literal. Every
-// operation below takes its inputs this way, so texts of all capacities mix.
 inline constexpr unsigned char noCharacters[1] = {0};
 
+// A read-only look at characters 1..length of any text or literal. Every
+// operation below takes its inputs this way, so texts of all capacities mix.
 struct TextView {
     const unsigned char* data = noCharacters;  // never null, so memchr and memcmp stay defined
     int length = 0;

@@ -50,7 +50,8 @@ TEST(AddressKey, KeyOfEachLine) {
 }
 
 // Three-digit nets before four-digit ones, each group in numeric order, and
-// within a net the host first, then the nodes by number.
+// within a net the host first, then the nodes in key byte order (numbers
+// padded to four digits, so a five-digit node sorts by its leading digits).
 TEST(AddressKey, KeysFollowTheOrderOfTheRegion) {
     const char* ascending[] = {
         "X (2:24/7)",    "X (2:240/0)H",  "X (2:240/17)", "X (2:249/3)",    "X (2:2400/0)H",

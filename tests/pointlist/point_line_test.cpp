@@ -50,7 +50,7 @@ class PointLineTest : public ::testing::Test {
 protected:
     void SetUp() override {
         takeStatus();
-        sortedRun = SortedRun{};
+        ASSERT_EQ(sortedRun.head, nullptr) << "an earlier case left lines in the run";
         bind(runFile, "run.out");
     }
 

@@ -54,7 +54,7 @@ protected:
 
     void startCase() {
         takeStatus();
-        sortedRun = SortedRun{};
+        ASSERT_EQ(sortedRun.head, nullptr) << "an earlier case left lines in the run";
         bind(console, "console.out");
         openWrite(console);
     }
