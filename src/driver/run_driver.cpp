@@ -38,7 +38,11 @@ void showUsage() {
     say("im aktuellen Verzeichnis. Ohne Angabe wird \"nodelist.*\" gesucht; gewaehlt");
     say("wird der erste passende Name mit einer Zahl als Endung.");
     say("");
-    say("Ende-Codes: 0 fertig, 1 keine NODELIST, 2 Lese- oder Schreibfehler, 255 abgebrochen.");
+    say("Ende-Codes: 0 fertig; auch wenn die NODELIST nicht zu oeffnen war oder");
+    say("              keine POINTS24-Liste da war (dann ohne \"Das war's\")");
+    say("            1 keine NODELIST gefunden");
+    say("            2 Lese- oder Schreibfehler");
+    say("            255 abgebrochen");
 }
 
 // --help and --version answer and end the run; no nodelist carries those names.
