@@ -144,6 +144,11 @@ private:
     ListWriter* copy = nullptr;
 };
 
+// The lines that open region 24 and, by opening region 25, end the part a run reads.
+const char* const RegionOpening =
+    "Region,24,Region_Vierundzwanzig,Kleinmoorstedt,Wiebke_Ostrander,49-40-5550024,9600,CM,XA,V32B";
+const char* const RegionClosing = "Region,25,Region_Fuenfundzwanzig,Nordhafen,Ole_Brinkmann,49-421-5550025,9600,CM,XA";
+
 void printNodelistSizes(const char* scenario, const ListWriter& list, const ListWriter& read) {
     std::printf("%s: NODELIST.123 %llu lines, %llu bytes (%llu lines, %llu bytes read); ", scenario,
                 static_cast<unsigned long long>(list.lines), static_cast<unsigned long long>(list.bytes),
@@ -283,14 +288,14 @@ void writeWorld(const std::string& directory, const std::string& readPart) {
         for (int region = 10; region <= 17; ++region) writeOtherRegion(list, random, region, 8, 110);
         writeZone(list, random, 2);
         for (int region = 20; region <= 23; ++region) writeOtherRegion(list, random, region, 10, 110);
-        list.line("Region,24,Region_Vierundzwanzig,Kleinmoorstedt,Wiebke_Ostrander,49-40-5550024,9600,CM,XA,V32B");
+        list.line(RegionOpening);
         list.line(",1,Region24_Gate,Kleinmoorstedt,Wiebke_Ostrander,49-40-5550025,9600,CM,XA");
         for (int i = 0; i < 60; ++i) {
             int net = regionNetNumber(i < 10 ? i : 10 + (i - 10) * 2);
             nets.push_back(RegionNet{net, writeNet(list, random, net, random.between(20, 80))});
         }
         // The run stops reading at this line.
-        list.line("Region,25,Region_Fuenfundzwanzig,Nordhafen,Ole_Brinkmann,49-421-5550025,9600,CM,XA");
+        list.line(RegionClosing);
         list.copyTo(nullptr);
         for (int net = 0; net < 8; ++net) writeNet(list, random, 2500 + net, random.between(35, 100));
         for (int region = 26; region <= 29; ++region) writeOtherRegion(list, random, region, 10, 110);
@@ -319,7 +324,7 @@ void writeStress(const std::string& directory, const std::string& readPart) {
         writeOtherRegion(list, random, 10, 5, 60);
         writeZone(list, random, 2);
         for (int region = 20; region <= 23; ++region) writeOtherRegion(list, random, region, 3, 60);
-        list.line("Region,24,Region_Vierundzwanzig,Kleinmoorstedt,Wiebke_Ostrander,49-40-5550024,9600,CM,XA,V32B");
+        list.line(RegionOpening);
         std::uint64_t region = 0;
         for (int i = 0; region < 1000000; ++i) {
             int entries = random.between(300, 400);
@@ -329,7 +334,7 @@ void writeStress(const std::string& directory, const std::string& readPart) {
             region += nodes.size();
             if (nets.size() < 110) nets.push_back(RegionNet{net, nodes});
         }
-        list.line("Region,25,Region_Fuenfundzwanzig,Nordhafen,Ole_Brinkmann,49-421-5550025,9600,CM,XA");
+        list.line(RegionClosing);
         list.copyTo(nullptr);
         writeOtherRegion(list, random, 25, 5, 60);
         writeZone(list, random, 3);
@@ -353,11 +358,11 @@ void writeBignet(const std::string& directory, const std::string& readPart) {
         writeHeader(list, "nodelist");
         writeZone(list, random, 2);
         writeOtherRegion(list, random, 23, 3, 40);
-        list.line("Region,24,Region_Vierundzwanzig,Kleinmoorstedt,Wiebke_Ostrander,49-40-5550024,9600,CM,XA,V32B");
+        list.line(RegionOpening);
         nets.push_back(RegionNet{240, writeNet(list, random, 240, 30)});
         nets.push_back(RegionNet{2401, writeNet(list, random, 2401, 2000, 10)});
         nets.push_back(RegionNet{2402, writeNet(list, random, 2402, 30)});
-        list.line("Region,25,Region_Fuenfundzwanzig,Nordhafen,Ole_Brinkmann,49-421-5550025,9600,CM,XA");
+        list.line(RegionClosing);
         list.copyTo(nullptr);
         writeNet(list, random, 2501, 40);
         printNodelistSizes("bignet", list, read);

@@ -1,6 +1,5 @@
 // The bundled example lists, converted by the real binary, give exactly the
 // console output and VELDRAN.INP frozen next to this file.
-#include "support/listing.h"
 #include "support/run_binary.h"
 #include "support/test_files.h"
 

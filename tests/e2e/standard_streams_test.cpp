@@ -1,6 +1,5 @@
 // Standard streams that are closed or go away while the converter writes:
 // neither may corrupt VELDRAN.INP nor end the run with a code scripts do not know.
-#include "support/listing.h"
 #include "support/run_binary.h"
 #include "support/test_files.h"
 

@@ -2,7 +2,6 @@
 
 #include <filesystem>
 
-#include "support/run_binary.h"
 
 namespace fs = std::filesystem;
 
@@ -27,20 +26,4 @@ std::string shown(const Listing& listing) {
     std::string text;
     for (const auto& [name, what] : listing) text += name + " " + visible(what) + "\n";
     return text;
-}
-
-int copyExamplesTo(const TempDir& dir) {
-    int copied = 0;
-    for (const fs::directory_entry& entry : fs::directory_iterator(examplesDirectory())) {
-        const std::string name = entry.path().filename().string();
-        if (!entry.is_regular_file() || name.front() == '.') continue;
-        fs::copy_file(entry.path(), dir / name);
-        ++copied;
-    }
-    return copied;
-}
-
-std::string expectedFile(const std::string& name) {
-    const fs::path path = fs::path(NL2VELDRAN_EXPECTED) / name;
-    return readFile(path.string()).value_or("<missing " + path.string() + ">");
 }

@@ -14,10 +14,3 @@ Listing listingOf(const TempDir& dir);
 
 // One line per entry with its bytes spelled out, for readable failures.
 std::string shown(const Listing& listing);
-
-// Copies every visible file of the bundled examples into `dir`, as `make demo`
-// does, and says how many.
-int copyExamplesTo(const TempDir& dir);
-
-// A file of tests/e2e/expected/, or a note that it is missing.
-std::string expectedFile(const std::string& name);

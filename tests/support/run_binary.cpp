@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <stdexcept>
 
 RunningConverter startConverterIn(const std::string& directory, const std::vector<std::string>& args) {
@@ -49,3 +50,21 @@ RunResult runConverterIn(const std::string& directory, const std::vector<std::st
 }
 
 std::string examplesDirectory() { return NL2VELDRAN_EXAMPLES; }
+
+namespace fs = std::filesystem;
+
+int copyExamplesTo(const TempDir& dir) {
+    int copied = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator(examplesDirectory())) {
+        const std::string name = entry.path().filename().string();
+        if (!entry.is_regular_file() || name.front() == '.') continue;
+        fs::copy_file(entry.path(), dir / name);
+        ++copied;
+    }
+    return copied;
+}
+
+std::string expectedFile(const std::string& name) {
+    const fs::path path = fs::path(NL2VELDRAN_EXPECTED) / name;
+    return readFile(path.string()).value_or("<missing " + path.string() + ">");
+}

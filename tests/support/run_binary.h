@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "support/test_files.h"
+
 struct RunResult {
     int exitCode = -1;   // -1 when the process did not exit normally
     std::string output;  // everything written to standard output
@@ -26,3 +28,10 @@ RunResult finishConverter(RunningConverter& running);
 
 // The path of the bundled examples directory.
 std::string examplesDirectory();
+
+// Copies every visible file of the bundled examples into `dir`, as `make demo`
+// does, and says how many.
+int copyExamplesTo(const TempDir& dir);
+
+// A file of tests/e2e/expected/, or a note that it is missing.
+std::string expectedFile(const std::string& name);
