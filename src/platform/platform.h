@@ -1,0 +1,128 @@
+// The seam to the operating system: files, directories, the standard streams,
+// the keyboard interrupt and the end of the process. Nothing above this folder
+// calls the system. posix.cpp and win32.cpp implement it for real;
+// in_memory.cpp implements it over files held in memory for tests and fuzzing.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace nl2veldran {
+
+// An open file of the system, or NoHandle. The value means something only to
+// the implementation that handed it out.
+using FileHandle = std::intptr_t;
+inline constexpr FileHandle NoHandle = -1;
+
+// Every failure is reported as an error number from 1 to 32767: the system's
+// own number where it has one, else one of these.
+inline constexpr int ErrorShortWrite = 1001;  // a block write stored fewer bytes than given
+inline constexpr int ErrorIsDirectory = 1005;
+inline constexpr int ErrorInterrupted = 1006;  // the keyboard interrupt cut the call short
+inline constexpr int ErrorUnknown = 1007;      // the system gave a number outside 1..32767
+
+// The exit code of a run ended by the keyboard interrupt.
+inline constexpr int InterruptExitCode = 255;
+
+struct OpenResult {
+    FileHandle handle = NoHandle;
+    int error = 0;  // 0 when handle is open
+};
+
+struct TransferResult {
+    int count = 0;  // bytes moved
+    int error = 0;
+};
+
+// Opens an existing file for reading only. A directory does not open
+// (ErrorIsDirectory).
+OpenResult openForReading(std::string_view name);
+
+// Creates the file, or cuts an existing one to length 0, for writing.
+OpenResult createForWriting(std::string_view name);
+
+// Creates a new file for writing; fails when any entry of that name exists,
+// and never follows a symbolic link.
+OpenResult createExclusively(std::string_view name);
+
+// Reads up to `size` bytes; a count of 0 without error is the physical end.
+TransferResult readBlock(FileHandle file, unsigned char* buffer, int size);
+
+// Writes all `count` bytes, or fails: ErrorShortWrite when the system took
+// fewer and gave no reason.
+int writeBlock(FileHandle file, const unsigned char* bytes, int count);
+
+// Closes the file; the standard streams are never closed.
+int closeFile(FileHandle file);
+
+// Forces the file's data to the disk.
+int flushToDisk(FileHandle file);
+
+// Deletes the entry `name` (a file or a link, never a directory).
+int removeFile(std::string_view name);
+
+// Replaces `to` by `from` in one step: a reader sees the old file or the new.
+int replaceFile(std::string_view from, std::string_view to);
+
+// Forces the current directory's entries (a rename) to the disk; 0 where the
+// system has no such step.
+int flushDirectory();
+
+// True when the open file is a terminal or another character device.
+bool isTerminal(FileHandle file);
+
+FileHandle standardInput();
+FileHandle standardOutput();
+
+// What a name stands for, without following a symbolic link.
+enum class EntryKind {
+    Missing,
+    PlainFile,   // a file with no other name (one hard link)
+    SharedFile,  // a file with more than one hard link
+    Link,        // a symbolic link
+    Directory,
+    Other,  // a device, a pipe, a socket
+};
+EntryKind kindOf(std::string_view name);
+
+// True when the user may write to the existing file `name`.
+bool mayWriteTo(std::string_view name);
+
+// Gives the open file `file` the permission bits of `name`, and its owner and
+// group where the process may set them. 0 also when owner or group cannot be
+// set; an error only when the permission bits cannot.
+int copyPermissions(std::string_view name, FileHandle file);
+
+struct DirectoryEntry {
+    std::string name;  // plain, without the directory
+    bool isDirectory = false;
+    // Modification time of what the name finally refers to, in nanoseconds
+    // since an epoch of the system's; timeKnown false when it cannot be read.
+    std::int64_t modified = 0;
+    bool timeKnown = false;
+};
+
+// Every entry of `directory` ("." for the current one), "." and ".." included
+// where the system lists them, in the system's order. Empty when it cannot be read.
+std::vector<DirectoryEntry> listDirectory(const std::string& directory);
+
+enum class LockResult { Taken, HeldElsewhere, Failed };
+
+// Takes an exclusive lock on the file `name`, created when missing, for the
+// rest of the process; the system lets go of it when the process ends or dies.
+LockResult lockForRun(std::string_view name);
+
+// Makes the process safe to run: closed standard streams are held open on a
+// null device, a reader that goes away is a failed write, and the keyboard
+// interrupt is noted unless the process was started with it ignored.
+void prepareProcess();
+
+// True once the keyboard interrupt was pressed.
+bool interruptRequested();
+
+// Ends the process at once with `exitCode`; open files are not written out.
+[[noreturn]] void exitProcess(int exitCode);
+
+}  // namespace nl2veldran
