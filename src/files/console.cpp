@@ -26,8 +26,8 @@ void writeFailureLine(TextView prefix, TextView name) {
     endLine(console);
 }
 
-void honourInterrupt() {
-    if (!processEnding && interruptRequested()) endProcess(InterruptExitCode);
+void endOnInterrupt() {
+    if (!processEnding) endProcess(InterruptExitCode);
 }
 
 void endProcess(int exitCode) {

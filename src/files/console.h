@@ -3,6 +3,7 @@
 #pragma once
 
 #include "files/line_file.h"
+#include "platform/platform.h"
 
 namespace nl2veldran {
 
@@ -19,9 +20,15 @@ void openConsole();
 // Writes `prefix` and `name` whole, however long, and a line end.
 void writeFailureLine(TextView prefix, TextView name);
 
+// Ends the process with InterruptExitCode, unless it is already ending.
+void endOnInterrupt();
+
 // Ends the process with InterruptExitCode when the keyboard interrupt was
-// pressed; every file operation asks before it goes on.
-void honourInterrupt();
+// pressed; every file operation asks before it goes on, so the question is
+// one read of a flag.
+inline void honourInterrupt() {
+    if (interruptRequested()) endOnInterrupt();
+}
 
 // Hands the console's buffered bytes to standard output and ends the process.
 // Other open files are not written out.

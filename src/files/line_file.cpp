@@ -36,8 +36,12 @@ void handOver(LineFile& file) {
     file.position = 0;
 }
 
-// Refills the buffer of an input. False at the physical end or on a failure.
+// Refills the buffer of an input once every byte of it is taken. False at the
+// end of the data (a Ctrl-Z, the physical end) or on a failure. A Ctrl-Z is
+// looked for once per block, not on every line: the block ends for the
+// reader where it stands, and nothing behind it is ever fetched.
 bool fetchBlock(LineFile& file) {
+    if (file.stoppedAtCtrlZ) return false;
     file.position = 0;
     file.end = 0;
     for (;;) {
@@ -51,20 +55,52 @@ bool fetchBlock(LineFile& file) {
             return false;
         }
         file.end = got.count;
-        return got.count > 0;
+        const void* ctrlZ = std::memchr(file.buffer, CtrlZ, static_cast<std::size_t>(got.count));
+        if (ctrlZ != nullptr) {
+            file.end = static_cast<int>(static_cast<const unsigned char*>(ctrlZ) - file.buffer);
+            file.stoppedAtCtrlZ = true;
+        }
+        return file.end > 0;
     }
 }
 
-// How many of the `count` bytes at `bytes` come before the first `stop`.
-int bytesBefore(const unsigned char* bytes, int count, unsigned char stop) {
-    const void* hit = std::memchr(bytes, stop, static_cast<std::size_t>(count));
-    return hit == nullptr ? count : static_cast<int>(static_cast<const unsigned char*>(hit) - bytes);
-}
+// True when every byte before the end of the data is taken; fetches a block
+// when the buffer is used up.
+bool dataEnded(LineFile& file) { return file.position == file.end && !fetchBlock(file); }
 
 // The next byte without taking it, or -1 at the end of the data.
 int peekByte(LineFile& file) {
-    if (file.position == file.end && !fetchBlock(file)) return -1;
+    if (dataEnded(file)) return -1;
     return file.buffer[file.position];
+}
+
+// Takes the next line into `text`, which is empty: the bytes up to the next
+// CR, at most as many as it holds; then the rest of the line and its end.
+void takeLine(LineFile& file, Text& text) {
+    for (;;) {
+        if (dataEnded(file)) return;
+        const unsigned char* next = file.buffer + file.position;
+        int available = file.end - file.position;
+        int room = Text::capacity() - text.length();
+        int limit = available < room ? available : room;
+        auto lineEnd = static_cast<const unsigned char*>(std::memchr(next, CarriageReturn, static_cast<std::size_t>(limit)));
+        int taken = lineEnd == nullptr ? limit : static_cast<int>(lineEnd - next);
+        text.append(TextView(next, taken));
+        file.position += taken;
+        if (lineEnd != nullptr) break;
+        if (text.length() == Text::capacity()) {
+            // Skip the rest of a longer line, up to its CR.
+            for (;;) {
+                int byte = peekByte(file);
+                if (byte < 0) return;
+                if (byte == CarriageReturn) break;
+                ++file.position;
+            }
+            break;
+        }
+    }
+    ++file.position;  // the CR
+    if (peekByte(file) == LineFeed) ++file.position;
 }
 
 void putBytes(LineFile& file, const unsigned char* bytes, int count) {
@@ -133,6 +169,7 @@ void startTransfers(LineFile& file, FileHandle handle, FileState state) {
     file.state = state;
     file.position = 0;
     file.end = 0;
+    file.stoppedAtCtrlZ = false;
     file.lineOpen = false;
 }
 
@@ -195,6 +232,7 @@ void attachBuffer(LineFile& file, unsigned char* buffer, int size) {
     file.bufferSize = size;
     file.position = 0;
     file.end = 0;
+    file.stoppedAtCtrlZ = false;
 }
 
 void close(LineFile& file) {
@@ -210,6 +248,7 @@ void close(LineFile& file) {
     file.handle = NoHandle;
     file.position = 0;
     file.end = 0;
+    file.stoppedAtCtrlZ = false;
 }
 
 void erase(LineFile& file) {
@@ -221,38 +260,24 @@ void erase(LineFile& file) {
 void readLine(LineFile& file, Text& text) {
     setLength(text, 0);
     if (!mayRead(file)) return;
-    for (;;) {
-        if (file.position == file.end && !fetchBlock(file)) break;
-        const unsigned char* next = file.buffer + file.position;
-        int available = file.end - file.position;
-        int room = Text::capacity() - text.length();
-        int limit = available < room ? available : room;
-        int taken = bytesBefore(next, limit, CarriageReturn);
-        taken = bytesBefore(next, taken, CtrlZ);
-        text.append(TextView(next, taken));
-        file.position += taken;
-        if (taken < limit || text.length() == Text::capacity()) break;
-    }
-    if (fileStatus != 0) return;
-    // Skip the rest of the line and its end.
-    for (;;) {
-        int byte = peekByte(file);
-        if (byte < 0 || byte == CtrlZ) return;
-        ++file.position;
-        if (byte == CarriageReturn) break;
-    }
-    if (peekByte(file) == LineFeed) ++file.position;
+    takeLine(file, text);
 }
 
 bool atEnd(LineFile& file) {
     if (!mayRead(file)) return false;
-    int byte = peekByte(file);
-    return byte < 0 || byte == CtrlZ;
+    return dataEnded(file);
 }
 
+// atEnd, then readLine, with the checks they share made once.
 bool readNextLine(LineFile& file, Text& text) {
-    if (fileStatus != 0 || atEnd(file)) return false;
-    readLine(file, text);
+    if (fileStatus != 0) return false;
+    if (!mayRead(file)) {
+        setLength(text, 0);
+        return false;
+    }
+    if (dataEnded(file)) return false;
+    setLength(text, 0);
+    takeLine(file, text);
     return fileStatus == 0;
 }
 
@@ -279,6 +304,25 @@ void endLine(LineFile& file) {
         file.lineOpen = false;
     }
     flushOutput(file);
+}
+
+void writeLine(LineFile& file, TextView text) {
+    if (!mayWrite(file)) return;
+    // Most lines fit in the buffer with their CR LF and leave room behind
+    // them: they are stored at once, without the checks and block hand-over
+    // of writeText and endLine.
+    if (file.position + text.length + 2 >= file.bufferSize) {
+        writeText(file, text, 0);
+        endLine(file);
+        return;
+    }
+    unsigned char* cell = file.buffer + file.position;
+    if (text.length > 0) std::memcpy(cell, text.data, static_cast<std::size_t>(text.length));
+    cell[text.length] = CarriageReturn;
+    cell[text.length + 1] = LineFeed;
+    file.position += text.length + 2;
+    file.lineOpen = false;
+    if (file.isDevice) handOver(file);
 }
 
 void flushOutput(LineFile& file) {

@@ -20,7 +20,8 @@ struct LineFile {
     unsigned char* buffer = defaultBuffer;     // bufferSize bytes, never null
     int bufferSize = sizeof defaultBuffer;
     int position = 0;  // next byte to read, or next free cell to write; at most `end` or bufferSize
-    int end = 0;       // bytes delivered by the last block fetch
+    int end = 0;       // bytes delivered by the last block fetch, up to a Ctrl-Z among them
+    bool stoppedAtCtrlZ = false;  // the data ends at `end`: a Ctrl-Z stands there
     bool isDevice = false;
     bool lineOpen = false;  // characters written since the last line end
     unsigned char defaultBuffer[128] = {};
@@ -70,6 +71,9 @@ void writeNumber(LineFile& file, std::int32_t value, int width);
 
 // Writes CR LF; a terminal gets its buffered bytes at once.
 void endLine(LineFile& file);
+
+// writeText with width 0, then endLine: the step of every line the run writes.
+void writeLine(LineFile& file, TextView text);
 
 // A terminal gets its buffered bytes at once; disk files wait for full blocks.
 void flushOutput(LineFile& file);

@@ -2,22 +2,14 @@
 
 namespace nl2veldran {
 
-Text addressKeyOf(const Text& line) {
-    TextView s = line;
-    int open = find("(2", s);
-    if (open > 0) s = sliceView(s, open + 1, 255);
-    // A point's number goes with the '.', a node's marks with the ')'. A line
-    // cut inside its address has neither and counts whole.
-    int cut = find(".", s);
-    if (cut == 0) cut = find(")", s);
-    if (cut > 0) s = sliceView(s, 1, cut - 1);
-    int slash = find("/", s);
-    TextView prefix = sliceView(s, 1, slash);
-    TextView node = sliceView(s, slash + 1, 10);
+namespace {
 
-    Text key(TextView{});
+// Puts the key of the address text `s` ("2:" net "/" node, cut before its
+// point number or its closing bracket) into `key`: four-digit nets lose
+// their first digit, so 2:2401/ becomes 2:401/, and the node is padded to
+// four digits.
+void appendKey(Text& key, TextView prefix, TextView node) {
     if (prefix.length > 6) {
-        // Four-digit nets lose their first digit, so 2:2401/ becomes 2:401/.
         key.append(sliceView(prefix, 1, 2));
         key.append(sliceView(prefix, 4, 255));
     } else {
@@ -25,7 +17,70 @@ Text addressKeyOf(const Text& line) {
     }
     if (node.length < 4) key.append(sliceView("0000", 1, 4 - node.length));
     key.append(node);
+}
+
+// The first "(2" of the text, 0 when there is none.
+int openingOf(TextView text) {
+    const unsigned char* from = text.data;
+    const unsigned char* end = text.data + text.length;
+    while (from < end) {
+        auto open = static_cast<const unsigned char*>(std::memchr(from, '(', static_cast<std::size_t>(end - from)));
+        if (open == nullptr || open + 1 == end) return 0;
+        if (open[1] == '2') return static_cast<int>(open - text.data) + 1;
+        from = open + 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+Text addressKeyOf(const Text& line) {
+    TextView s = line;
+    int open = openingOf(s);
+    if (open > 0) s = sliceView(s, open + 1, 255);
+    // A point's number goes with the '.', a node's marks with the ')'. A line
+    // cut inside its address has neither and counts whole. One pass finds
+    // the first '.', ')' and '/'; a '/' counts only before the cut.
+    int cut = s.length;
+    int closing = -1;
+    int slash = -1;
+    for (int i = 0; i < s.length; ++i) {
+        unsigned char ch = s.data[i];
+        if (ch == '.') {
+            cut = i;
+            closing = -1;
+            break;
+        }
+        if (ch == ')' && closing < 0) closing = i;
+        if (ch == '/' && slash < 0) slash = i;
+    }
+    if (closing >= 0) cut = closing;
+    if (slash >= cut) slash = -1;
+    TextView prefix(s.data, slash + 1);
+    TextView node = sliceView(TextView(s.data, cut), slash + 2, 10);
+
+    Text key(TextView{});
+    appendKey(key, prefix, node);
     return key;
+}
+
+bool addressKeyOfParts(TextView net, TextView node, Text& key) {
+    if (net.length > 4) return false;
+    for (int i = 0; i < net.length; ++i) {
+        unsigned char ch = net.data[i];
+        if (ch == '.' || ch == '/' || ch == ')') return false;
+    }
+    for (int i = 0; i < node.length; ++i) {
+        unsigned char ch = node.data[i];
+        if (ch == '.' || ch == ')') return false;
+    }
+    // "2:" net "/" as the prefix, at most the first 10 characters of the node.
+    unsigned char prefix[7] = {'2', ':'};
+    std::memcpy(prefix + 2, net.data, static_cast<std::size_t>(net.length));
+    prefix[2 + net.length] = '/';
+    setLength(key, 0);
+    appendKey(key, TextView(prefix, net.length + 3), sliceView(node, 1, 10));
+    return true;
 }
 
 }  // namespace nl2veldran

@@ -9,4 +9,13 @@ namespace nl2veldran {
 
 Text addressKeyOf(const Text& line);
 
+// The key of a map line whose first "(2" opens its address " (2:" net "/"
+// node, the node followed by a point's "." or by ")" and marks without a
+// ".", nothing cut off:
+// the key addressKeyOf finds in such a line, made without searching the line
+// again. True when it holds for these parts: a net of at most four
+// characters and none of '.', '/', ')', a node with neither '.' nor ')'.
+// False otherwise, with `key` unspecified; the caller then asks addressKeyOf.
+bool addressKeyOfParts(TextView net, TextView node, Text& key);
+
 }  // namespace nl2veldran

@@ -12,15 +12,15 @@ inline constexpr const char* NoDialPrefix = "49-00Fehler => ";
 
 // True when the phone field begins with the country code 49 and no dash
 // follows it (4940-... for 49-40-...).
-bool hasUndashedCountryCode(const Text& phone);
+bool hasUndashedCountryCode(TextView phone);
 
 // The dial prefix of a node's phone field: country and area code with "#", or
 // NoDialPrefix when the field holds no dash.
-Text nodeDialPrefix(Text phone);
+Text nodeDialPrefix(TextView phone);
 
 // The dial prefix of a point's phone field; its rule differs from the node
 // rule in the checks on numbers that begin with 49 and in dropping a leading 0
 // of the area code.
-Text pointDialPrefix(Text phone);
+Text pointDialPrefix(TextView phone);
 
 }  // namespace nl2veldran

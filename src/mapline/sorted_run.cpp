@@ -54,8 +54,7 @@ void releaseEntry(RunEntry* entry) {
 // Writes the smallest held line and gives its entry back.
 void writeHead() {
     RunEntry* first = sortedRun.head;
-    writeText(runFile, first->line, 0);
-    endLine(runFile);
+    writeLine(runFile, first->line);
     sortedRun.head = first->next;
     if (sortedRun.head == nullptr) sortedRun.tail = nullptr;
     releaseEntry(first);
@@ -105,8 +104,10 @@ void limitEntryPool(int entries) {
     preparePool(entries);
 }
 
-void insertEntry(const Text& line) {
-    Text key = addressKeyOf(line);
+void insertEntry(const Text& line) { insertEntry(line, addressKeyOf(line)); }
+
+void insertEntry(const Text& line, const Text& key) {
+    assert(equals(key, addressKeyOf(line)) && "the key made by the caller is the line's own");
     RunEntry* entry = takeEntry();
     assign(entry->key, key);
     assign(entry->line, line);

@@ -37,6 +37,10 @@ extern SortedRun sortedRun;
 // or less than MemoryReserve bytes of the entry pool are left.
 void insertEntry(const Text& line);
 
+// insertEntry for a line whose key the caller already made: `key` must be
+// addressKeyOf(line).
+void insertEntry(const Text& line, const Text& key);
+
 // Writes every held line to runFile in order and empties the run.
 void flushRun();
 

@@ -16,10 +16,7 @@ void closeIfOpen(LineFile& file) {
     if (file.state != FileState::Closed) close(file);
 }
 
-void writeOutput(const Text& line) {
-    writeText(output, line, 0);
-    endLine(output);
-}
+void writeOutput(const Text& line) { writeLine(output, line); }
 
 // The next line of `file` into `pending`; an empty pending line once the file
 // is exhausted or a failure is latched.

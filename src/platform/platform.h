@@ -4,6 +4,7 @@
 // in_memory.cpp implements it over files held in memory for tests and fuzzing.
 #pragma once
 
+#include <csignal>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -120,8 +121,12 @@ LockResult lockForRun(std::string_view name);
 // interrupt is noted unless the process was started with it ignored.
 void prepareProcess();
 
+// Set once the keyboard interrupt was pressed, by the platform's handler only.
+// A flag rather than a call, since every line read or written looks at it.
+extern volatile std::sig_atomic_t interruptFlag;
+
 // True once the keyboard interrupt was pressed.
-bool interruptRequested();
+inline bool interruptRequested() { return interruptFlag != 0; }
 
 // Ends the process at once with `exitCode`; open files are not written out.
 [[noreturn]] void exitProcess(int exitCode);

@@ -11,12 +11,11 @@
 
 namespace nl2veldran {
 
+volatile std::sig_atomic_t interruptFlag = 0;
+
 namespace {
 
-// Written by the signal handler, read between file operations.
-volatile sig_atomic_t interruptSeen = 0;
-
-extern "C" void noteInterrupt(int) { interruptSeen = 1; }
+extern "C" void noteInterrupt(int) { interruptFlag = 1; }
 
 int errorOf(int code) {
     if (code == ENOENT) return ErrorNoSuchFile;
@@ -27,7 +26,7 @@ int errorOf(int code) {
 
 // The system's call was cut short by a signal: retried, unless it was the
 // keyboard interrupt, which the caller honours.
-bool retryAfterSignal() { return errno == EINTR && !interruptSeen; }
+bool retryAfterSignal() { return errno == EINTR && !interruptFlag; }
 
 int lastError() { return errno == EINTR ? ErrorInterrupted : errorOf(errno); }
 
@@ -201,8 +200,6 @@ void prepareProcess() {
     action.sa_flags = 0;  // no restart: a read that waits on a slow input must end
     ::sigaction(SIGINT, &action, nullptr);
 }
-
-bool interruptRequested() { return interruptSeen != 0; }
 
 void exitProcess(int exitCode) { ::_exit(exitCode); }
 

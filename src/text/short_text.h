@@ -158,7 +158,9 @@ Text upcased(TextView text);
 // Appends `text` to `dest` with a..z capitalised, as much as fits.
 template <int N>
 void appendUpcased(ShortText<N>& dest, TextView text) {
-    for (int i = 0; i < text.length; ++i) dest.append(upcase(text.data[i]));
+    int from = dest.length();
+    dest.append(text);
+    for (int p = from + 1; p <= dest.length(); ++p) setCharAt(dest, p, upcase(charAt(dest, p)));
 }
 
 // True when `text` begins with `prefix`.
