@@ -4,19 +4,25 @@ namespace nl2veldran {
 
 namespace {
 
-// Puts the key of the address text `s` ("2:" net "/" node, cut before its
-// point number or its closing bracket) into `key`: four-digit nets lose
-// their first digit, so 2:2401/ becomes 2:401/, and the node is padded to
-// four digits.
-void appendKey(Text& key, TextView prefix, TextView node) {
-    if (prefix.length > 6) {
-        key.append(sliceView(prefix, 1, 2));
-        key.append(sliceView(prefix, 4, 255));
-    } else {
-        key.append(prefix);
-    }
+// Appends the node part of a key, padded to four digits.
+void appendNodePart(Text& key, TextView node) {
     if (node.length < 4) key.append(sliceView("0000", 1, 4 - node.length));
     key.append(node);
+}
+
+// Puts the key of the address text `s` ("2:" net "/" node, cut before its
+// point number or its closing bracket) into `key`, given its prefix up to and
+// including the "/" and its node part of at most 10 characters: four-digit
+// nets lose their first digit, so 2:2401/ becomes 2:401/, and the node is
+// padded to four digits.
+void makeKey(Text& key, TextView prefix, TextView node) {
+    if (prefix.length > 6) {
+        key.store(sliceView(prefix, 1, 2));
+        key.append(sliceView(prefix, 4, 255));
+    } else {
+        key.store(prefix);
+    }
+    appendNodePart(key, node);
 }
 
 // The first "(2" of the text, 0 when there is none.
@@ -60,7 +66,7 @@ Text addressKeyOf(const Text& line) {
     TextView node = sliceView(TextView(s.data, cut), slash + 2, 10);
 
     Text key(TextView{});
-    appendKey(key, prefix, node);
+    makeKey(key, prefix, node);
     return key;
 }
 
@@ -74,12 +80,12 @@ bool addressKeyOfParts(TextView net, TextView node, Text& key) {
         unsigned char ch = node.data[i];
         if (ch == '.' || ch == ')') return false;
     }
-    // "2:" net "/" as the prefix, at most the first 10 characters of the node.
-    unsigned char prefix[7] = {'2', ':'};
-    std::memcpy(prefix + 2, net.data, static_cast<std::size_t>(net.length));
-    prefix[2 + net.length] = '/';
-    setLength(key, 0);
-    appendKey(key, TextView(prefix, net.length + 3), sliceView(node, 1, 10));
+    // The key of the prefix "2:" net "/", put together from the net itself:
+    // a four-digit net loses its first digit, so 2401 gives 2:401/.
+    key.store("2:");
+    key.append(net.length == 4 ? sliceView(net, 2, 3) : net);
+    key.append('/');
+    appendNodePart(key, sliceView(node, 1, 10));
     return true;
 }
 

@@ -1,16 +1,10 @@
 #include "mapline/dial_prefix.h"
 
+#include "text/byte_words.h"
+
 namespace nl2veldran {
 
 namespace {
-
-// 0-based index of the first `ch` at or after `from`, or -1.
-int indexOf(TextView text, unsigned char ch, int from) {
-    for (int i = from; i < text.length; ++i) {
-        if (text.data[i] == ch) return i;
-    }
-    return -1;
-}
 
 // The node rule step by step, as it reads with the '@' it uses to mark the
 // first dash; only fields that hold an '@' of their own need it.
@@ -57,31 +51,20 @@ Text stepwisePointDialPrefix(Text t) {
     return t;
 }
 
-// The field as the rules read it once a dash is put after an undashed
-// country code (4940-... reads 49-40-...), without copying it: `phone`
-// itself, or "49-" followed by what comes after its "49". Only for fields
-// short enough that no step of the rules cuts them.
+// What the rules look at in a field, found in one walk over it: whether it
+// holds an '@' or a dash of its own, and where the first two dashes stand
+// once a dash is put after an undashed country code (4940-... reads
+// 49-40-...). The field is not copied: it reads as `phone`, or as "49-"
+// followed by what comes after its "49".
 struct DashedPhone {
     TextView phone;
-    bool dashInserted;
+    bool dashInserted = false;
+    bool holdsMark = false;  // an '@'
+    bool holdsDash = false;
+    int firstDash = -1;  // 0-based, in the field as the rules read it; -1 when missing
+    int secondDash = -1;
 
     int length() const { return phone.length + (dashInserted ? 1 : 0); }
-    // 0-based index of the n-th dash (n from 1), or -1.
-    int dash(int n) const {
-        int from = 0;
-        if (dashInserted) {
-            if (n == 1) return 2;
-            --n;
-            from = 2;
-        }
-        int at = -1;
-        for (; n > 0; --n) {
-            at = indexOf(phone, '-', from);
-            if (at < 0) return -1;
-            from = at + 1;
-        }
-        return dashInserted ? at + 1 : at;
-    }
     // Appends its first `count` characters to `text`.
     void appendStart(Text& text, int count) const {
         if (!dashInserted || count <= 2) {
@@ -93,12 +76,46 @@ struct DashedPhone {
     }
 };
 
-DashedPhone dashedPhoneOf(TextView phone) { return DashedPhone{phone, hasUndashedCountryCode(phone)}; }
+DashedPhone dashedPhoneOf(TextView phone) {
+    DashedPhone t;
+    t.phone = phone;
+    t.dashInserted = hasUndashedCountryCode(phone);
+    int dashes[2] = {-1, -1};
+    int found = 0;
+    if (phone.length >= 8) {
+        // Eight bytes at a time, as every line has a phone field.
+        for (int start = 0; start < phone.length; start += 8) {
+            TextWord w = textWordAt(phone, start);
+            if ((bytesEqualTo(w.word, '@') & w.fresh) != 0) t.holdsMark = true;
+            for (std::uint64_t hits = bytesEqualTo(w.word, '-') & w.fresh; hits != 0 && found < 2; hits &= hits - 1) {
+                dashes[found++] = w.indexOf(hits);
+            }
+        }
+    } else {
+        for (int i = 0; i < phone.length; ++i) {
+            unsigned char ch = phone.data[i];
+            if (ch == '@') {
+                t.holdsMark = true;
+            } else if (ch == '-' && found < 2) {
+                dashes[found++] = i;
+            }
+        }
+    }
+    t.holdsDash = found > 0;
+    if (t.dashInserted) {
+        t.firstDash = 2;
+        t.secondDash = dashes[0] < 0 ? -1 : dashes[0] + 1;
+    } else {
+        t.firstDash = dashes[0];
+        t.secondDash = dashes[1];
+    }
+    return t;
+}
 
 // Whether the steps of the rules must be taken one by one: for a field with
 // an '@' of its own, and for one so long that "49@" or the inserted dash
 // would take a text past 255 characters.
-bool needsStepwiseRule(TextView phone) { return phone.length > 250 || indexOf(phone, '@', 0) >= 0; }
+bool needsStepwiseRule(const DashedPhone& t) { return t.phone.length > 250 || t.holdsMark; }
 
 }  // namespace
 
@@ -110,17 +127,15 @@ bool hasUndashedCountryCode(TextView phone) {
 // more, the text before the second; with one, 49- and the text before it;
 // then "#". Most fields are made that way, and without the rule's copies.
 Text nodeDialPrefix(TextView phone) {
-    if (needsStepwiseRule(phone)) return stepwiseNodeDialPrefix(Text(phone));
     DashedPhone t = dashedPhoneOf(phone);
-    int first = t.dash(1);
-    if (first < 0) return Text(NoDialPrefix);
-    int second = t.dash(2);
+    if (needsStepwiseRule(t)) return stepwiseNodeDialPrefix(Text(phone));
+    if (t.firstDash < 0) return Text(NoDialPrefix);
     Text prefix(TextView{});
-    if (second < 0) {
+    if (t.secondDash < 0) {
         prefix.append("49-");
-        t.appendStart(prefix, first);
+        t.appendStart(prefix, t.firstDash);
     } else {
-        t.appendStart(prefix, second);
+        t.appendStart(prefix, t.secondDash);
     }
     prefix.append('#');
     return prefix;
@@ -129,24 +144,22 @@ Text nodeDialPrefix(TextView phone) {
 // In a field without '@' the only '@' the rule makes marks the first dash,
 // so its steps can be taken on the positions of the dashes.
 Text pointDialPrefix(TextView phone) {
-    if (needsStepwiseRule(phone)) return stepwisePointDialPrefix(Text(phone));
-    if (indexOf(phone, '-', 0) < 0) return Text(NoDialPrefix);
     DashedPhone t = dashedPhoneOf(phone);
-    int first = t.dash(1);
-    int second = t.dash(2);
+    if (needsStepwiseRule(t)) return stepwisePointDialPrefix(Text(phone));
+    if (!t.holdsDash) return Text(NoDialPrefix);
     Text prefix(TextView{});
-    if (second >= 0) {
+    if (t.secondDash >= 0) {
         // The text before the second dash with its first dash marked '@';
         // the third character then becomes '-', which takes the mark back
         // only where the country code has two digits (1-212-... gives 1@-12#).
-        t.appendStart(prefix, second);
-        setCharAt(prefix, first + 1, '@');
+        t.appendStart(prefix, t.secondDash);
+        setCharAt(prefix, t.firstDash + 1, '@');
         prefix.append('#');
         if (prefix.length() >= 3) setCharAt(prefix, 3, '-');
     } else if (!startsWith(phone, "49")) {
         // Area code and number only: the country is 49.
         prefix.append("49-");
-        t.appendStart(prefix, first);
+        t.appendStart(prefix, t.firstDash);
         prefix.append('#');
     } else if (t.length() <= 9) {
         // 49-... with too few digits to hold an area code.

@@ -1,8 +1,8 @@
 #include "text/fields.h"
 
-#include <bit>
-#include <cstdint>
 #include <cstring>
+
+#include "text/byte_words.h"
 
 namespace nl2veldran {
 
@@ -19,46 +19,22 @@ Text fieldOf(TextView line, int k) {
     return Text(TextView(start, static_cast<int>(static_cast<const unsigned char*>(closing) - start)));
 }
 
-namespace {
-
-constexpr std::uint64_t EveryByte = 0x0101010101010101u;
-constexpr std::uint64_t LowSevenBits = 0x7F7F7F7F7F7F7F7Fu;
-
-// The eight bytes at `bytes` as one word, the first byte in the lowest bits.
-std::uint64_t wordAt(const unsigned char* bytes) {
-    std::uint64_t word;
-    std::memcpy(&word, bytes, sizeof word);
-    if constexpr (std::endian::native == std::endian::big) {
-        std::uint64_t reversed = 0;
-        for (int i = 0; i < 8; ++i, word >>= 8) reversed = (reversed << 8) | (word & 0xFF);
-        word = reversed;
-    }
-    return word;
-}
-
-// The top bit of every byte of `word` that is a comma, and no other bit: a
-// byte that is not zero after the XOR has a low bit or the top bit set, and
-// the addition carries into its top bit; no carry crosses into the next byte.
-std::uint64_t commasIn(std::uint64_t word) {
-    std::uint64_t x = word ^ (EveryByte * ',');
-    return ~(((x & LowSevenBits) + LowSevenBits) | x | LowSevenBits);
-}
-
-}  // namespace
-
 EntryFields entryFieldsOf(TextView line) {
     // Where the first six commas stand, 0-based. Every line of a list passes
     // here, so the commas are looked for eight bytes at a time.
     int comma[6];
     int found = 0;
-    int i = 0;
-    for (; i + 8 <= line.length && found < 6; i += 8) {
-        for (std::uint64_t hits = commasIn(wordAt(line.data + i)); hits != 0 && found < 6; hits &= hits - 1) {
-            comma[found++] = i + std::countr_zero(hits) / 8;
+    if (line.length >= 8) {
+        for (int start = 0; start < line.length && found < 6; start += 8) {
+            TextWord w = textWordAt(line, start);
+            for (std::uint64_t hits = bytesEqualTo(w.word, ',') & w.fresh; hits != 0 && found < 6; hits &= hits - 1) {
+                comma[found++] = w.indexOf(hits);
+            }
         }
-    }
-    for (; i < line.length && found < 6; ++i) {
-        if (line.data[i] == ',') comma[found++] = i;
+    } else {
+        for (int i = 0; i < line.length && found < 6; ++i) {
+            if (line.data[i] == ',') comma[found++] = i;
+        }
     }
     auto field = [&](int k) {
         if (found < k) return TextView();

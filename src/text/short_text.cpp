@@ -4,6 +4,10 @@
 
 namespace nl2veldran {
 
+void moveLongBytes(unsigned char* to, const unsigned char* from, int count) {
+    std::memmove(to, from, static_cast<std::size_t>(count));
+}
+
 Text slice(TextView text, int start, int count) { return Text(sliceView(text, start, count)); }
 
 int findLonger(TextView pattern, TextView text) {
@@ -42,7 +46,7 @@ Text upcased(TextView text) {
     return result;
 }
 
-Order compare(TextView a, TextView b) {
+Order compareLonger(TextView a, TextView b) {
     int shorter = std::min(a.length, b.length);
     int bytes = shorter == 0 ? 0 : std::memcmp(a.data, b.data, static_cast<std::size_t>(shorter));
     if (bytes < 0) return Order::Less;

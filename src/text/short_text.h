@@ -29,6 +29,39 @@ struct TextView {
         : data(reinterpret_cast<const unsigned char*>(chars.data())), length(static_cast<int>(chars.size())) {}
 };
 
+// moveBytes for more than 16 bytes. Out of line, so that the compiler calls
+// the library for them instead of putting a string instruction in its place,
+// which is slow to start.
+void moveLongBytes(unsigned char* to, const unsigned char* from, int count);
+
+// Copies `count` bytes (0..255) from `from` to `to`; the two may overlap.
+// Most texts copied are a few bytes long (a net, a node, a field), where a
+// library call or a string instruction costs more than the bytes: up to 16
+// are moved in at most two loads and two stores of fixed size, each within
+// the `count` bytes, all loads before the stores.
+inline void moveBytes(unsigned char* to, const unsigned char* from, int count) {
+    if (count > 16) {
+        moveLongBytes(to, from, count);
+    } else if (count >= 8) {
+        std::uint64_t head, tail;
+        std::memcpy(&head, from, 8);
+        std::memcpy(&tail, from + count - 8, 8);
+        std::memcpy(to, &head, 8);
+        std::memcpy(to + count - 8, &tail, 8);
+    } else if (count >= 4) {
+        std::uint32_t head, tail;
+        std::memcpy(&head, from, 4);
+        std::memcpy(&tail, from + count - 4, 4);
+        std::memcpy(to, &head, 4);
+        std::memcpy(to + count - 4, &tail, 4);
+    } else if (count > 0) {
+        unsigned char first = from[0], middle = from[count / 2], last = from[count - 1];
+        to[0] = first;
+        to[count / 2] = middle;
+        to[count - 1] = last;
+    }
+}
+
 template <int N>
 class ShortText;
 template <int N>
@@ -72,14 +105,20 @@ public:
     // Keeps the first N characters of `value`; cells beyond them stay as they are.
     void store(TextView value) {
         int kept = value.length < N ? value.length : N;
-        if (kept > 0) std::memmove(cells, value.data, static_cast<std::size_t>(kept));
+        moveBytes(cells, value.data, kept);
         count = static_cast<std::uint8_t>(kept);
     }
 
     // Appends as much of `value` as still fits.
     void append(TextView value) {
-        int kept = value.length < N - count ? value.length : N - count;
-        if (kept > 0) std::memcpy(cells + count, value.data, static_cast<std::size_t>(kept));
+        // The usual case apart, so that a literal is copied in its own size.
+        int kept = value.length;
+        if (kept > N - count) kept = N - count;
+        if (kept == value.length) {
+            moveBytes(cells + count, value.data, value.length);
+        } else {
+            moveBytes(cells + count, value.data, kept);
+        }
         count = static_cast<std::uint8_t>(count + kept);
     }
     void append(unsigned char ch) {
@@ -139,8 +178,22 @@ inline int find(TextView pattern, TextView text) {
 // `a` followed by as much of `b` as fits in 255 characters.
 Text concat(TextView a, TextView b);
 
+// compare for texts of which the shorter has more than 16 characters.
+Order compareLonger(TextView a, TextView b);
+
 // Unsigned byte order; a text sorts before every longer text it begins.
-Order compare(TextView a, TextView b);
+// Keys, which the sorted run and the merge compare for every line, are
+// short, and compared byte by byte in place: a library call costs more.
+inline Order compare(TextView a, TextView b) {
+    int shorter = a.length < b.length ? a.length : b.length;
+    if (shorter > 16) return compareLonger(a, b);
+    for (int i = 0; i < shorter; ++i) {
+        if (a.data[i] != b.data[i]) return a.data[i] < b.data[i] ? Order::Less : Order::Greater;
+    }
+    if (a.length < b.length) return Order::Less;
+    if (a.length > b.length) return Order::Greater;
+    return Order::Equal;
+}
 
 inline bool equals(TextView a, TextView b) {
     return a.length == b.length &&
