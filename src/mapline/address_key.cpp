@@ -1,5 +1,9 @@
 #include "mapline/address_key.h"
 
+#include <cstdint>
+
+#include "text/byte_words.h"
+
 namespace nl2veldran {
 
 namespace {
@@ -38,15 +42,17 @@ int openingOf(TextView text) {
     return 0;
 }
 
-}  // namespace
+// Where an address text is cut, and where its first '/' before the cut
+// stands (-1 when there is none).
+struct AddressCut {
+    int cut;
+    int slash;
+};
 
-Text addressKeyOf(const Text& line) {
-    TextView s = line;
-    int open = openingOf(s);
-    if (open > 0) s = sliceView(s, open + 1, 255);
-    // A point's number goes with the '.', a node's marks with the ')'. A line
-    // cut inside its address has neither and counts whole. One pass finds
-    // the first '.', ')' and '/'; a '/' counts only before the cut.
+// A point's number goes with the '.', a node's marks with the ')'. A line
+// cut inside its address has neither and counts whole. One pass finds the
+// first '.', ')' and '/'; a '/' counts only before the cut.
+AddressCut cutOf(TextView s) {
     int cut = s.length;
     int closing = -1;
     int slash = -1;
@@ -62,8 +68,36 @@ Text addressKeyOf(const Text& line) {
     }
     if (closing >= 0) cut = closing;
     if (slash >= cut) slash = -1;
-    TextView prefix(s.data, slash + 1);
-    TextView node = sliceView(TextView(s.data, cut), slash + 2, 10);
+    return AddressCut{cut, slash};
+}
+
+// cutOf for an address text of at most 64 bytes, as the address and marks
+// of every map line are: the places are read off the bits of the three
+// bytes instead of testing byte after byte.
+AddressCut shortCutOf(TextView s) {
+    std::uint64_t dots = bytePositions(s, '.');
+    std::uint64_t closings = bytePositions(s, ')');
+    std::uint64_t slashes = bytePositions(s, '/');
+    int cut = s.length;
+    if (dots != 0) {
+        cut = lowestBit(dots);
+    } else if (closings != 0) {
+        cut = lowestBit(closings);
+    }
+    std::uint64_t beforeCut = cut == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << cut) - 1;
+    slashes &= beforeCut;
+    return AddressCut{cut, slashes == 0 ? -1 : lowestBit(slashes)};
+}
+
+}  // namespace
+
+Text addressKeyOf(const Text& line) {
+    TextView s = line;
+    int open = openingOf(s);
+    if (open > 0) s = sliceView(s, open + 1, 255);
+    AddressCut at = s.length <= 64 ? shortCutOf(s) : cutOf(s);
+    TextView prefix(s.data, at.slash + 1);
+    TextView node = sliceView(TextView(s.data, at.cut), at.slash + 2, 10);
 
     Text key(TextView{});
     makeKey(key, prefix, node);

@@ -82,15 +82,11 @@ DashedPhone dashedPhoneOf(TextView phone) {
     t.dashInserted = hasUndashedCountryCode(phone);
     int dashes[2] = {-1, -1};
     int found = 0;
-    if (phone.length >= 8) {
-        // Eight bytes at a time, as every line has a phone field.
-        for (int start = 0; start < phone.length; start += 8) {
-            TextWord w = textWordAt(phone, start);
-            if ((bytesEqualTo(w.word, '@') & w.fresh) != 0) t.holdsMark = true;
-            for (std::uint64_t hits = bytesEqualTo(w.word, '-') & w.fresh; hits != 0 && found < 2; hits &= hits - 1) {
-                dashes[found++] = w.indexOf(hits);
-            }
-        }
+    if (phone.length <= 64) {
+        // Every line has a phone field: its dashes are read off their bits.
+        std::uint64_t dashBits = bytePositions(phone, '-');
+        t.holdsMark = bytePositions(phone, '@') != 0;
+        for (; found < 2 && dashBits != 0; ++found, dashBits &= dashBits - 1) dashes[found] = lowestBit(dashBits);
     } else {
         for (int i = 0; i < phone.length; ++i) {
             unsigned char ch = phone.data[i];

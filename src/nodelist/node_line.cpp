@@ -23,9 +23,6 @@ void makeNodeLine(const Text& line) {
     EntryFields fields = entryFieldsOf(line);
     Text mapLine = nodeDialPrefix(fields.phone);
     appendUpcased(mapLine, fields.location);
-    // Without a '(' before it, the address holds the line's first "(2", and
-    // its key can be made from net and node.
-    bool addressOpensKey = find("(", mapLine) == 0;
     TextView node = fields.number;
     if (hostPending) {
         mapLine.append(hostAddress());
@@ -37,9 +34,12 @@ void makeNodeLine(const Text& line) {
     if (hubPending) mapLine.append('B');
     hostPending = false;
     hubPending = false;
+    // The key comes from the address's own parts unless a "(2" may stand
+    // before the address or the line was cut; then from the line itself.
     Text key(TextView{});
-    bool whole = mapLine.length() < Text::capacity();
-    if (!(addressOpensKey && whole && addressKeyOfParts(currentNet, node, key))) key = addressKeyOf(mapLine);
+    bool fromParts = !fields.mayHoldOpening && mapLine.length() < Text::capacity() &&
+                     addressKeyOfParts(currentNet, node, key);
+    if (!fromParts) key = addressKeyOf(mapLine);
     insertEntry(mapLine, key);
 }
 

@@ -12,13 +12,13 @@ void makePointLine(const Text& line) {
     EntryFields fields = entryFieldsOf(line);
     Text mapLine = pointDialPrefix(fields.phone);
     appendUpcased(mapLine, fields.location);
-    // Without a '(' before it, the address holds the line's first "(2", and
-    // its key can be made from net and boss.
-    bool addressOpensKey = find("(", mapLine) == 0;
     appendAll(mapLine, {" (2:", currentNet, "/", bossNode, ".", fields.number, ")P"});
+    // The key comes from the address's own parts unless a "(2" may stand
+    // before the address or the line was cut; then from the line itself.
     Text key(TextView{});
-    bool whole = mapLine.length() < Text::capacity();
-    if (!(addressOpensKey && whole && addressKeyOfParts(currentNet, bossNode, key))) key = addressKeyOf(mapLine);
+    bool fromParts = !fields.mayHoldOpening && mapLine.length() < Text::capacity() &&
+                     addressKeyOfParts(currentNet, bossNode, key);
+    if (!fromParts) key = addressKeyOf(mapLine);
     insertEntry(mapLine, key);
 }
 

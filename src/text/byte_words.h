@@ -1,6 +1,8 @@
-// Eight bytes at a time: where a byte stands among the bytes of a text. The
-// loops that every line of a list passes through look for commas and dashes
-// this way instead of byte by byte.
+// Where a byte stands in the first 64 bytes of a text, as one bit per byte,
+// found eight bytes at a time. The searches that every line of a list passes
+// through (commas, dashes, the parts of an address) read their places off
+// these bits instead of testing byte after byte, which costs a mispredicted
+// branch at every hit.
 #pragma once
 
 #include <bit>
@@ -10,6 +12,8 @@
 #include "text/short_text.h"
 
 namespace nl2veldran {
+
+namespace byte_words_detail {
 
 // The eight bytes at `bytes` as one word, the first byte in the lowest bits
 // whatever the machine's byte order.
@@ -28,29 +32,40 @@ inline std::uint64_t wordAt(const unsigned char* bytes) {
 // byte that is not 0 after the XOR has one of its low seven bits set, which
 // the addition carries into its top bit, or its top bit set already; no
 // carry crosses into the next byte.
-inline std::uint64_t bytesEqualTo(std::uint64_t word, unsigned char ch) {
+inline std::uint64_t topBitsEqualTo(std::uint64_t word, unsigned char ch) {
     constexpr std::uint64_t EveryByte = 0x0101010101010101u;
     constexpr std::uint64_t LowSevenBits = 0x7F7F7F7F7F7F7F7Fu;
     std::uint64_t x = word ^ (EveryByte * ch);
     return ~(((x & LowSevenBits) + LowSevenBits) | x | LowSevenBits);
 }
 
-// Eight bytes of a text of at least 8 bytes, read from `start` on: the bytes
-// at start..start+7, or the text's last eight bytes when fewer remain, so no
-// byte beyond the text is read. `fresh` keeps, in a mask of bytesEqualTo,
-// only the bytes from `start` on; `base` is the index of the word's first byte.
-struct TextWord {
-    std::uint64_t word;
-    std::uint64_t fresh;
-    int base;
+// The eight top bits of a word as bits 0..7. The multiplication moves each
+// into its own place in the top byte; no two partial products share a bit,
+// so nothing carries.
+inline std::uint64_t gathered(std::uint64_t topBits) { return ((topBits >> 7) * 0x0102040810204080u) >> 56; }
 
-    // The index in the text of the lowest byte that `mask` marks (not 0).
-    int indexOf(std::uint64_t mask) const { return base + std::countr_zero(mask) / 8; }
-};
+}  // namespace byte_words_detail
 
-inline TextWord textWordAt(TextView text, int start) {
-    int base = start + 8 <= text.length ? start : text.length - 8;
-    return TextWord{wordAt(text.data + base), ~std::uint64_t{0} << (8 * (start - base)), base};
+// Bit i is set when byte i of `text` equals `ch`, for i below 64: the first
+// 64 bytes only. The last word read ends with the text (it overlaps the one
+// before), so no byte beyond the text is read.
+inline std::uint64_t bytePositions(TextView text, unsigned char ch) {
+    using namespace byte_words_detail;
+    int length = text.length < 64 ? text.length : 64;
+    std::uint64_t bits = 0;
+    if (length < 8) {
+        for (int i = 0; i < length; ++i) bits |= std::uint64_t{text.data[i] == ch} << i;
+        return bits;
+    }
+    for (int start = 0; start < length; start += 8) {
+        int base = start + 8 <= length ? start : length - 8;
+        std::uint64_t word = topBitsEqualTo(wordAt(text.data + base), ch);
+        bits |= gathered(word) << base;
+    }
+    return bits;
 }
+
+// The index of the lowest set bit, 64 when there is none.
+inline int lowestBit(std::uint64_t bits) { return std::countr_zero(bits); }
 
 }  // namespace nl2veldran

@@ -1,5 +1,6 @@
 #include "text/fields.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "text/byte_words.h"
@@ -20,28 +21,25 @@ Text fieldOf(TextView line, int k) {
 }
 
 EntryFields entryFieldsOf(TextView line) {
-    // Where the first six commas stand, 0-based. Every line of a list passes
-    // here, so the commas are looked for eight bytes at a time.
+    // Every line of a list passes here. The six commas of an entry stand in
+    // its first 64 bytes as a rule, and are read off their bits; the '('
+    // that the key of its map line needs to know of, likewise. Bytes from
+    // 64 on are looked at one by one if the commas are not all found there.
     int comma[6];
     int found = 0;
-    if (line.length >= 8) {
-        for (int start = 0; start < line.length && found < 6; start += 8) {
-            TextWord w = textWordAt(line, start);
-            for (std::uint64_t hits = bytesEqualTo(w.word, ',') & w.fresh; hits != 0 && found < 6; hits &= hits - 1) {
-                comma[found++] = w.indexOf(hits);
-            }
-        }
-    } else {
-        for (int i = 0; i < line.length && found < 6; ++i) {
-            if (line.data[i] == ',') comma[found++] = i;
-        }
+    std::uint64_t commas = bytePositions(line, ',');
+    bool opening = bytePositions(line, '(') != 0;
+    for (; found < 6 && commas != 0; ++found, commas &= commas - 1) comma[found] = lowestBit(commas);
+    for (int i = 64; i < line.length && found < 6; ++i) {
+        if (line.data[i] == ',') comma[found++] = i;
+        if (line.data[i] == '(') opening = true;
     }
     auto field = [&](int k) {
         if (found < k) return TextView();
         int start = comma[k - 2] + 1;
         return TextView(line.data + start, comma[k - 1] - start);
     };
-    return EntryFields{field(2), field(4), field(6)};
+    return EntryFields{field(2), field(4), field(6), opening};
 }
 
 }  // namespace nl2veldran

@@ -211,9 +211,7 @@ Text upcased(TextView text);
 // Appends `text` to `dest` with a..z capitalised, as much as fits.
 template <int N>
 void appendUpcased(ShortText<N>& dest, TextView text) {
-    int from = dest.length();
-    dest.append(text);
-    for (int p = from + 1; p <= dest.length(); ++p) setCharAt(dest, p, upcase(charAt(dest, p)));
+    for (int i = 0; i < text.length; ++i) dest.append(upcase(text.data[i]));
 }
 
 // True when `text` begins with `prefix`.
