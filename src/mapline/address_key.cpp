@@ -106,14 +106,17 @@ Text addressKeyOf(const Text& line) {
 
 bool addressKeyOfParts(TextView net, TextView node, Text& key) {
     if (net.length > 4) return false;
+    // Tested without a branch per byte: these bytes are all but never there.
+    bool odd = false;
     for (int i = 0; i < net.length; ++i) {
         unsigned char ch = net.data[i];
-        if (ch == '.' || ch == '/' || ch == ')') return false;
+        odd |= (ch == '.') | (ch == '/') | (ch == ')');
     }
     for (int i = 0; i < node.length; ++i) {
         unsigned char ch = node.data[i];
-        if (ch == '.' || ch == ')') return false;
+        odd |= (ch == '.') | (ch == ')');
     }
+    if (odd) return false;
     // The key of the prefix "2:" net "/", put together from the net itself:
     // a four-digit net loses its first digit, so 2401 gives 2:401/.
     key.store("2:");

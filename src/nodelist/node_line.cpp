@@ -4,6 +4,7 @@
 #include "mapline/dial_prefix.h"
 #include "mapline/sorted_run.h"
 #include "state/run_state.h"
+#include "text/byte_words.h"
 #include "text/fields.h"
 
 namespace nl2veldran {
@@ -35,10 +36,11 @@ void makeNodeLine(const Text& line) {
     hostPending = false;
     hubPending = false;
     // The key comes from the address's own parts unless a "(2" may stand
-    // before the address or the line was cut; then from the line itself.
+    // before the address (the dial prefix holds only bytes of the phone
+    // field and of our own texts) or the line was cut; then from the line.
     Text key(TextView{});
-    bool fromParts = !fields.mayHoldOpening && mapLine.length() < Text::capacity() &&
-                     addressKeyOfParts(currentNet, node, key);
+    bool opening = holdsByte(fields.location, '(') || holdsByte(fields.phone, '(');
+    bool fromParts = !opening && mapLine.length() < Text::capacity() && addressKeyOfParts(currentNet, node, key);
     if (!fromParts) key = addressKeyOf(mapLine);
     insertEntry(mapLine, key);
 }

@@ -65,6 +65,21 @@ inline std::uint64_t bytePositions(TextView text, unsigned char ch) {
     return bits;
 }
 
+// True when `text`, of any length, holds `ch`.
+inline bool holdsByte(TextView text, unsigned char ch) {
+    using namespace byte_words_detail;
+    std::uint64_t seen = 0;
+    if (text.length < 8) {
+        for (int i = 0; i < text.length; ++i) seen |= std::uint64_t{text.data[i] == ch};
+        return seen != 0;
+    }
+    for (int start = 0; start < text.length; start += 8) {
+        int base = start + 8 <= text.length ? start : text.length - 8;
+        seen |= topBitsEqualTo(wordAt(text.data + base), ch);
+    }
+    return seen != 0;
+}
+
 // The index of the lowest set bit, 64 when there is none.
 inline int lowestBit(std::uint64_t bits) { return std::countr_zero(bits); }
 

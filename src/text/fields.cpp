@@ -22,24 +22,22 @@ Text fieldOf(TextView line, int k) {
 
 EntryFields entryFieldsOf(TextView line) {
     // Every line of a list passes here. The six commas of an entry stand in
-    // its first 64 bytes as a rule, and are read off their bits; the '('
-    // that the key of its map line needs to know of, likewise. Bytes from
+    // its first 64 bytes as a rule, and are read off their bits; bytes from
     // 64 on are looked at one by one if the commas are not all found there.
     int comma[6];
     int found = 0;
-    std::uint64_t commas = bytePositions(line, ',');
-    bool opening = bytePositions(line, '(') != 0;
-    for (; found < 6 && commas != 0; ++found, commas &= commas - 1) comma[found] = lowestBit(commas);
+    for (std::uint64_t commas = bytePositions(line, ','); found < 6 && commas != 0; commas &= commas - 1) {
+        comma[found++] = lowestBit(commas);
+    }
     for (int i = 64; i < line.length && found < 6; ++i) {
         if (line.data[i] == ',') comma[found++] = i;
-        if (line.data[i] == '(') opening = true;
     }
     auto field = [&](int k) {
         if (found < k) return TextView();
         int start = comma[k - 2] + 1;
         return TextView(line.data + start, comma[k - 1] - start);
     };
-    return EntryFields{field(2), field(4), field(6), opening};
+    return EntryFields{field(2), field(4), field(6)};
 }
 
 }  // namespace nl2veldran

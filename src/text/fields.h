@@ -14,9 +14,6 @@ struct EntryFields {
     TextView number;    // field 2: the node or point number
     TextView location;  // field 4
     TextView phone;     // field 6
-    // False only when no '(' stands in the fields up to the sixth: a map
-    // line made of them then holds no "(2" before its own address.
-    bool mayHoldOpening = true;
 };
 
 // Fields 2, 4 and 6 of `line`, by the rule of fieldOf, in one pass.

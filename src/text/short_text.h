@@ -29,19 +29,38 @@ struct TextView {
         : data(reinterpret_cast<const unsigned char*>(chars.data())), length(static_cast<int>(chars.size())) {}
 };
 
-// moveBytes for more than 16 bytes. Out of line, so that the compiler calls
+// moveBytes for more than 64 bytes. Out of line, so that the compiler calls
 // the library for them instead of putting a string instruction in its place,
 // which is slow to start.
 void moveLongBytes(unsigned char* to, const unsigned char* from, int count);
 
 // Copies `count` bytes (0..255) from `from` to `to`; the two may overlap.
-// Most texts copied are a few bytes long (a net, a node, a field), where a
-// library call or a string instruction costs more than the bytes: up to 16
-// are moved in at most two loads and two stores of fixed size, each within
+// Most texts copied are a field or a map line, a few to 55 bytes long, where
+// a library call or a string instruction costs more than the bytes: up to 64
+// are moved in at most four loads and four stores of fixed size, each within
 // the `count` bytes, all loads before the stores.
 inline void moveBytes(unsigned char* to, const unsigned char* from, int count) {
-    if (count > 16) {
+    struct Sixteen {
+        unsigned char bytes[16];
+    };
+    if (count > 64) {
         moveLongBytes(to, from, count);
+    } else if (count > 32) {
+        Sixteen first, second, third, last;
+        std::memcpy(&first, from, 16);
+        std::memcpy(&second, from + 16, 16);
+        std::memcpy(&third, from + count - 32, 16);
+        std::memcpy(&last, from + count - 16, 16);
+        std::memcpy(to, &first, 16);
+        std::memcpy(to + 16, &second, 16);
+        std::memcpy(to + count - 32, &third, 16);
+        std::memcpy(to + count - 16, &last, 16);
+    } else if (count > 16) {
+        Sixteen head, tail;
+        std::memcpy(&head, from, 16);
+        std::memcpy(&tail, from + count - 16, 16);
+        std::memcpy(to, &head, 16);
+        std::memcpy(to + count - 16, &tail, 16);
     } else if (count >= 8) {
         std::uint64_t head, tail;
         std::memcpy(&head, from, 8);
@@ -125,7 +144,44 @@ public:
         if (count < N) cells[count++] = ch;
     }
 
+    // Appends as much of `value` as fits, with a..z capitalised. Every map
+    // line carries a location in capitals: eight bytes are capitalised at a
+    // time, the last eight of a longer value once more, which changes
+    // nothing, and no byte outside `value` and the kept cells is touched.
+    void appendUpcased(TextView value) {
+        int kept = value.length < N - count ? value.length : N - count;
+        unsigned char* to = cells + count;
+        if (kept < 8) {
+            for (int i = 0; i < kept; ++i) to[i] = upcaseOne(value.data[i]);
+        } else {
+            for (int start = 0; start < kept; start += 8) {
+                int base = start + 8 <= kept ? start : kept - 8;
+                std::uint64_t word;
+                std::memcpy(&word, value.data + base, 8);
+                word = upcaseEight(word);
+                std::memcpy(to + base, &word, 8);
+            }
+        }
+        count = static_cast<std::uint8_t>(count + kept);
+    }
+
 private:
+    static unsigned char upcaseOne(unsigned char ch) {
+        return (ch >= 'a' && ch <= 'z') ? static_cast<unsigned char>(ch - 32) : ch;
+    }
+
+    // a..z capitalised in each byte of `word`, in any byte order: a byte
+    // below 128 whose low seven bits reach 'a' but not '{' loses its 0x20
+    // bit. Low seven bits plus 0x1F or 0x05 never carry out of their byte.
+    static std::uint64_t upcaseEight(std::uint64_t word) {
+        constexpr std::uint64_t EveryByte = 0x0101010101010101u;
+        std::uint64_t low = word & (EveryByte * 0x7F);
+        std::uint64_t fromA = low + EveryByte * (0x80 - 'a');
+        std::uint64_t pastZ = low + EveryByte * (0x80 - 'z' - 1);
+        std::uint64_t lower = fromA & ~pastZ & ~word & (EveryByte * 0x80);
+        return word ^ (lower >> 2);
+    }
+
     friend unsigned char charAt<N>(const ShortText<N>& text, int p);
     friend void setCharAt<N>(ShortText<N>& text, int p, unsigned char ch);
     friend void setLength<N>(ShortText<N>& text, int n);
@@ -211,7 +267,7 @@ Text upcased(TextView text);
 // Appends `text` to `dest` with a..z capitalised, as much as fits.
 template <int N>
 void appendUpcased(ShortText<N>& dest, TextView text) {
-    for (int i = 0; i < text.length; ++i) dest.append(upcase(text.data[i]));
+    dest.appendUpcased(text);
 }
 
 // True when `text` begins with `prefix`.

@@ -194,6 +194,28 @@ TEST_F(LineFileTest, WritingPutsExactlyTheBytesGiven) {
     }
 }
 
+// Whole lines go into the buffer at once when they fit with room behind
+// them; the others the long way. Small buffers put each line end before, on
+// and after the end of a block.
+TEST_F(LineFileTest, WrittenLinesComeOutWholeAtEveryBlockBoundary) {
+    for (int bufferSize : {1, 2, 3, 5, 8, 13, 8192}) {
+        std::vector<unsigned char> buffer(static_cast<std::size_t>(bufferSize));
+        LineFile file;
+        bind(file, "out.txt");
+        openWrite(file);
+        attachBuffer(file, buffer.data(), bufferSize);
+        std::string expected;
+        for (int length = 0; length <= 20; ++length) {
+            std::string line = repeated(length, static_cast<char>('a' + length));
+            writeLine(file, sv(line));
+            expected += line + "\r\n";
+        }
+        close(file);
+        EXPECT_EQ(takeStatus(), 0) << "buffer " << bufferSize;
+        EXPECT_EQ(visible(readFile(dir / "out.txt").value_or("<missing>")), visible(expected)) << "buffer " << bufferSize;
+    }
+}
+
 TEST_F(LineFileTest, DiskFilesAreWrittenInWholeBlocksAndAtClose) {
     unsigned char buffer[8192];
     LineFile file;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <iterator>
+#include <string>
+#include <string_view>
 
 using namespace nl2veldran;
 
@@ -64,6 +66,34 @@ TEST(AddressKey, KeysFollowTheOrderOfTheRegion) {
         SCOPED_TRACE(ascending[i]);
         EXPECT_EQ(compare(addressKeyOf(Text(ascending[i - 1])), addressKeyOf(Text(ascending[i]))), Order::Less);
     }
+}
+
+// The key made from net and node is the key of the line they are written
+// into, for node and point lines alike; where a net or node holds a byte that
+// moves the cut or the '/', no key is made from them.
+TEST(AddressKey, KeyOfPartsIsTheKeyOfTheLineOrNone) {
+    const char* nets[] = {"2401", "240", "24", "2", "", "24.5", "24/5", "24)5", "2(24"};
+    const char* nodes[] = {"17", "0", "", "12345", "123456789012", "7/8", "(2", "x,y", "5.1", "a)b"};
+    for (const char* net : nets) {
+        for (const char* node : nodes) {
+            std::string nodeLine = std::string("49-40#ORT (2:") + net + "/" + node + ")HB";
+            std::string pointLine = std::string("49-40#ORT (2:") + net + "/" + node + ".12)P";
+            for (const std::string& line : {nodeLine, pointLine}) {
+                SCOPED_TRACE(line);
+                Text key("unchanged?");
+                bool made = addressKeyOfParts(net, node, key);
+                std::string_view n(net);
+                std::string_view d(node);
+                bool odd = n.find_first_of("./)") != n.npos || d.find_first_of(".)") != d.npos;
+                EXPECT_EQ(made, !odd);
+                if (made) {
+                    EXPECT_EQ(key.view(), addressKeyOf(Text(TextView(std::string_view(line)))).view());
+                }
+            }
+        }
+    }
+    Text key;
+    EXPECT_FALSE(addressKeyOfParts("24011", "1", key));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
 using namespace nl2veldran;
 
@@ -38,6 +39,44 @@ TEST(PointDialPrefix, FollowsThePointPhoneRule) {
     };
     for (const PhoneCase& c : cases) {
         EXPECT_EQ(std::string(pointDialPrefix(Text(c.phone)).view()), c.prefix) << "phone field '" << c.phone << "'";
+    }
+}
+
+struct MarkedCase {
+    std::string phone;
+    std::string node;
+    std::string point;
+};
+
+// A field with an '@' of its own goes through the rules step by step, where
+// the '@' the rules use to mark a dash meets the field's; so does a field long
+// enough that "49@" would cut it. Short and long fields without '@' are read
+// off the places of their dashes.
+TEST(DialPrefix, FieldsWithAnAtSignOrOfAnyLengthFollowTheRulesStepByStep) {
+    const MarkedCase cases[] = {
+        {"49@40-555", "49-@40#", "49-@40#"},
+        {"4@9-1-2", "4-9@1#", "4@-@1#"},
+        {"@-@", "49-#", "49-#"},
+        {"1@2-3", "49-1#", "49-1#"},
+        {"-@-", "-@#", "@@-"},
+        {"x@y", Marker, Marker},
+        {"49-69@123", "49-49#", Marker},
+        {"@49-6151-1", "-49@6151#", "@4-@6151#"},
+        {"0@6-1-2", "0-6@1#", "0@-@1#"},
+        {"49-0@1234567", "49-49#", "49-@12#"},
+        {"49@", "49-49#", Marker},
+        // Without '@', at lengths below and above eight bytes and past 64.
+        {"4-1", "49-4#", "49-4#"},
+        {"1-2-3", "1-2#", "1@-#"},
+        {"49-40-5551234", "49-40#", "49-40#"},
+        {"49-" + std::string(70, '1') + "-22", "49-" + std::string(70, '1') + "#", "49-" + std::string(70, '1') + "#"},
+        {std::string(70, '7') + "-1", "49-" + std::string(70, '7') + "#", "49-" + std::string(70, '7') + "#"},
+        {std::string(252, '1') + "-2", "#", "#"},
+    };
+    for (const MarkedCase& c : cases) {
+        Text phone{TextView(std::string_view(c.phone))};
+        EXPECT_EQ(std::string(nodeDialPrefix(phone).view()), c.node) << "node phone field '" << c.phone << "'";
+        EXPECT_EQ(std::string(pointDialPrefix(phone).view()), c.point) << "point phone field '" << c.phone << "'";
     }
 }
 

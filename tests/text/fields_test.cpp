@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string>
+#include <string_view>
+
 using namespace nl2veldran;
 
 namespace {
@@ -58,6 +62,30 @@ TEST(Fields, EntryFieldsAreFieldsTwoFourAndSix) {
         EXPECT_EQ(Text(fields.number).view(), fieldOf(line, 2).view()) << line;
         EXPECT_EQ(Text(fields.location).view(), fieldOf(line, 4).view()) << line;
         EXPECT_EQ(Text(fields.phone).view(), fieldOf(line, 6).view()) << line;
+    }
+}
+
+// Lines of every length up to 120, with commas at every place and the sixth
+// comma before, inside and after the first 64 bytes, split as the field rule
+// splits them, and nothing read behind them.
+TEST(Fields, EntryFieldsAgreeWithTheFieldRuleAtEveryLengthAndPlace) {
+    std::uint32_t seed = 24;
+    for (int length = 0; length <= 120; ++length) {
+        for (int commaEvery : {1, 2, 3, 7, 9, 13, 21}) {
+            std::string line;
+            for (int i = 0; i < length; ++i) {
+                seed = seed * 1103515245u + 12345u;
+                bool comma = (seed >> 16) % static_cast<std::uint32_t>(commaEvery) == 0;
+                line += comma ? ',' : static_cast<char>('a' + (seed >> 20) % 26);
+            }
+            Text text{TextView(std::string_view(line))};
+            // A comma stands right behind the line: the split must not see it.
+            std::string behind = line + ",";
+            EntryFields fields = entryFieldsOf(TextView(reinterpret_cast<const unsigned char*>(behind.data()), length));
+            EXPECT_EQ(Text(fields.number).view(), fieldOf(text, 2).view()) << line;
+            EXPECT_EQ(Text(fields.location).view(), fieldOf(text, 4).view()) << line;
+            EXPECT_EQ(Text(fields.phone).view(), fieldOf(text, 6).view()) << line;
+        }
     }
 }
 

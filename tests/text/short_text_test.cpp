@@ -37,6 +37,24 @@ TEST(ShortText, AssignmentKeepsTheFirstCapacityCharacters) {
     EXPECT_EQ(converted.view(), "2401");
 }
 
+// Texts are copied in pieces of fixed size that overlap one another; every
+// length, appended or assigned, and a text assigned a later part of itself,
+// must come out whole.
+TEST(ShortText, CopiesOfEveryLengthComeOutWhole) {
+    const std::string source = letters(255);
+    for (int n = 0; n <= 255; ++n) {
+        SCOPED_TRACE(n);
+        Text copy(sv(source.substr(0, n)));
+        EXPECT_EQ(bytes(copy), source.substr(0, n));
+        Text grown("ab");
+        grown.append(sv(source.substr(0, n)));
+        EXPECT_EQ(bytes(grown), ("ab" + source).substr(0, n + 2 < 255 ? n + 2 : 255));
+        Text self(sv(source));
+        assign(self, sliceView(self, 4, n));
+        EXPECT_EQ(bytes(self), source.substr(3, n));
+    }
+}
+
 TEST(ShortText, CopiesAreIndependentValues) {
     Text original("ABC");
     Text copy = original;
@@ -208,6 +226,11 @@ TEST(ShortText, CompareOrdersByUnsignedBytesThenLength) {
         {"\x80", "A", Order::Greater},     // bytes compare unsigned
         {"A\xFF", "A\x01", Order::Greater},
         {std::string("A\0B", 3), std::string("A\0C", 3), Order::Less},
+        // Texts of up to 16 characters are compared in place, longer ones by the library.
+        {"0123456789ABCDEF", "0123456789ABCDEG", Order::Less},
+        {"0123456789ABCDEF", "0123456789ABCDEF0", Order::Less},
+        {"0123456789ABCDEFG", "0123456789ABCDEFH", Order::Less},
+        {"0123456789ABCDEFGH\xFF", "0123456789ABCDEFGH\x01", Order::Greater},
     };
     for (const CompareCase& c : cases) {
         EXPECT_EQ(compare(sv(c.a), sv(c.b)), c.expected) << "compare(\"" << c.a << "\", \"" << c.b << "\")";
@@ -282,6 +305,24 @@ TEST(ShortText, UpcaseChangesOnlyAtoZ) {
     };
     for (const auto& c : cases) EXPECT_EQ(upcase(c.in), c.out) << "byte " << int(c.in);
     EXPECT_EQ(upcased("M\xFCnchen-ost 1").view(), "M\xFCNCHEN-OST 1");
+    // Appended texts are capitalised eight bytes at a time: each row at every
+    // place of texts shorter and longer than eight, behind other characters.
+    for (int length = 1; length <= 20; ++length) {
+        for (int at = 0; at < length; ++at) {
+            for (const auto& c : cases) {
+                std::string in(static_cast<std::size_t>(length), '.');
+                in[static_cast<std::size_t>(at)] = static_cast<char>(c.in);
+                std::string out = "ab" + in;
+                out[static_cast<std::size_t>(at) + 2] = static_cast<char>(c.out);
+                Text text("ab");
+                appendUpcased(text, sv(in));
+                EXPECT_EQ(bytes(text), out) << "byte " << int(c.in) << " at " << at << " of " << length;
+            }
+        }
+    }
+    Text full(sv(letters(250)));
+    appendUpcased(full, "abcdefghij");
+    EXPECT_EQ(bytes(full), letters(250) + "ABCDE");
 }
 
 struct IntegerCase {
