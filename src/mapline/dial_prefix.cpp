@@ -113,37 +113,40 @@ DashedPhone dashedPhoneOf(TextView phone) {
 // would take a text past 255 characters.
 bool needsStepwiseRule(const DashedPhone& t) { return t.phone.length > 250 || t.holdsMark; }
 
-}  // namespace
-
-bool hasUndashedCountryCode(TextView phone) {
-    return startsWith(phone, "49") && !(phone.length >= 3 && phone.data[2] == '-');
-}
-
 // In a field without '@' the rule's effect is plain: with two dashes or
 // more, the text before the second; with one, 49- and the text before it;
 // then "#". Most fields are made that way, and without the rule's copies.
-Text nodeDialPrefix(TextView phone) {
+// `prefix` is empty on entry.
+void putNodeDialPrefix(Text& prefix, TextView phone) {
     DashedPhone t = dashedPhoneOf(phone);
-    if (needsStepwiseRule(t)) return stepwiseNodeDialPrefix(Text(phone));
-    if (t.firstDash < 0) return Text(NoDialPrefix);
-    Text prefix(TextView{});
-    if (t.secondDash < 0) {
-        prefix.append("49-");
-        t.appendStart(prefix, t.firstDash);
+    if (needsStepwiseRule(t)) {
+        prefix = stepwiseNodeDialPrefix(Text(phone));
+    } else if (t.firstDash < 0) {
+        prefix.store(NoDialPrefix);
     } else {
-        t.appendStart(prefix, t.secondDash);
+        if (t.secondDash < 0) {
+            prefix.append("49-");
+            t.appendStart(prefix, t.firstDash);
+        } else {
+            t.appendStart(prefix, t.secondDash);
+        }
+        prefix.append('#');
     }
-    prefix.append('#');
-    return prefix;
 }
 
 // In a field without '@' the only '@' the rule makes marks the first dash,
-// so its steps can be taken on the positions of the dashes.
-Text pointDialPrefix(TextView phone) {
+// so its steps can be taken on the positions of the dashes. `prefix` is
+// empty on entry.
+void putPointDialPrefix(Text& prefix, TextView phone) {
     DashedPhone t = dashedPhoneOf(phone);
-    if (needsStepwiseRule(t)) return stepwisePointDialPrefix(Text(phone));
-    if (!t.holdsDash) return Text(NoDialPrefix);
-    Text prefix(TextView{});
+    if (needsStepwiseRule(t)) {
+        prefix = stepwisePointDialPrefix(Text(phone));
+        return;
+    }
+    if (!t.holdsDash) {
+        prefix.store(NoDialPrefix);
+        return;
+    }
     if (t.secondDash >= 0) {
         // The text before the second dash with its first dash marked '@';
         // the third character then becomes '-', which takes the mark back
@@ -159,7 +162,8 @@ Text pointDialPrefix(TextView phone) {
         prefix.append('#');
     } else if (t.length() <= 9) {
         // 49-... with too few digits to hold an area code.
-        return Text(NoDialPrefix);
+        prefix.store(NoDialPrefix);
+        return;
     } else {
         // 49-... without a second dash: keep four digits of area code.
         t.appendStart(prefix, 7);
@@ -167,6 +171,25 @@ Text pointDialPrefix(TextView phone) {
     }
     // The trunk prefix 0 of an area code is not dialled from abroad.
     if (prefix.length() >= 4 && charAt(prefix, 4) == '0') deleteAt(prefix, 4, 1);
+}
+
+}  // namespace
+
+bool hasUndashedCountryCode(TextView phone) {
+    return startsWith(phone, "49") && !(phone.length >= 3 && phone.data[2] == '-');
+}
+
+// One object returned from every path, so that it is built in the caller's
+// place instead of copied there.
+Text nodeDialPrefix(TextView phone) {
+    Text prefix(TextView{});
+    putNodeDialPrefix(prefix, phone);
+    return prefix;
+}
+
+Text pointDialPrefix(TextView phone) {
+    Text prefix(TextView{});
+    putPointDialPrefix(prefix, phone);
     return prefix;
 }
 
