@@ -45,22 +45,21 @@ inline void moveBytes(unsigned char* to, const unsigned char* from, int count) {
     };
     if (count > 64) {
         moveLongBytes(to, from, count);
-    } else if (count > 32) {
-        Sixteen first, second, third, last;
+    } else if (count > 16) {
+        // Four pieces of 16 that cover every length from 17 to 64, placed
+        // without a branch on the length, so lines of any of these lengths
+        // take the same path.
+        int second = count - 16 < 16 ? count - 16 : 16;
+        int third = count - 32 > 0 ? count - 32 : 0;
+        Sixteen first, middle, nearEnd, last;
         std::memcpy(&first, from, 16);
-        std::memcpy(&second, from + 16, 16);
-        std::memcpy(&third, from + count - 32, 16);
+        std::memcpy(&middle, from + second, 16);
+        std::memcpy(&nearEnd, from + third, 16);
         std::memcpy(&last, from + count - 16, 16);
         std::memcpy(to, &first, 16);
-        std::memcpy(to + 16, &second, 16);
-        std::memcpy(to + count - 32, &third, 16);
+        std::memcpy(to + second, &middle, 16);
+        std::memcpy(to + third, &nearEnd, 16);
         std::memcpy(to + count - 16, &last, 16);
-    } else if (count > 16) {
-        Sixteen head, tail;
-        std::memcpy(&head, from, 16);
-        std::memcpy(&tail, from + count - 16, 16);
-        std::memcpy(to, &head, 16);
-        std::memcpy(to + count - 16, &tail, 16);
     } else if (count >= 8) {
         std::uint64_t head, tail;
         std::memcpy(&head, from, 8);
