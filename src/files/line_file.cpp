@@ -317,7 +317,7 @@ void writeLine(LineFile& file, TextView text) {
         return;
     }
     unsigned char* cell = file.buffer + file.position;
-    if (text.length > 0) std::memcpy(cell, text.data, static_cast<std::size_t>(text.length));
+    moveBytes(cell, text.data, text.length);
     cell[text.length] = CarriageReturn;
     cell[text.length + 1] = LineFeed;
     file.position += text.length + 2;
