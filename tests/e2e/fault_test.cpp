@@ -125,6 +125,7 @@ void runFaultCase(const FaultCase& c) {
     Listing files = c.outputs;
     files.try_emplace("NODELIST.123", "= " + c.nodelist);
     files.try_emplace("POINTS24.123", "= " + c.pointlist);
+    files.try_emplace("VELDRAN.LCK", "= ");
     expectOutcome(dir, runConverterIn(dir.path()), c.console, c.exitCode, files);
 }
 
@@ -227,7 +228,7 @@ TEST(FaultRun, DirectoryInTheWayOfAFile) {
          SmallNodelist, "",
          NodeHeader + NetAlpha + AfterNodes +
              "Lesefehler:points24.123\r\nLesefehler:points24.116\r\nLesefehler:points24.130\r\n\r\n" + notFound,
-         0,
+         2,
          {{"POINTS24.123", "<dir>"}, {"VELDRAN.II1", "= " + SmallNodeLines}, {"VELDRAN.INP", "= " + OldOutput}}},
         {"the point list of the week, the one before taken instead",
          [](const TempDir& dir) {
@@ -337,7 +338,10 @@ TEST(FaultRun, InterruptWhileWaitingOnTheNodelistEndsWith255AndKeepsTheConsole) 
     // The console is handed over at the end; VELDRAN.II1, created but never
     // written out, stays empty.
     expectOutcome(dir, run, NodeHeader + NetAlpha + "Net 2:2402  Net_Beta\r\n", 255,
-                  {{"NODELIST.123", "<fifo>"}, {"VELDRAN.II1", "= "}, {"VELDRAN.INP", "= " + OldOutput}});
+                  {{"NODELIST.123", "<fifo>"},
+                   {"VELDRAN.II1", "= "},
+                   {"VELDRAN.INP", "= " + OldOutput},
+                   {"VELDRAN.LCK", "= "}});
 }
 
 struct VanishingCase {
@@ -370,10 +374,11 @@ TEST(FaultRun, WorkingFileThatCannotBeReadInTheMergeIsReportedAndKept) {
         {"VELDRAN.II1 opens no more", "VELDRAN.II1", false, byDirectory("VELDRAN.II1"), "<dir>",
          upToMerge + "Lesefehler:VELDRAN.II1\r\n",
          {{"VELDRAN.II2", "= " + SmallPointLines}, {"VELDRAN.INP", "= " + OldOutput}}},
-        // Opened, then unreadable: the merge had already begun VELDRAN.INP, so the
-        // working files are the copy that is left.
+        // Opened, then unreadable: the merge had already begun the new lines,
+        // and drops them.
         {"VELDRAN.II1 reads no more", "VELDRAN.II1", false, byUnreadable("VELDRAN.II1"), "-> /proc/self/mem",
-         upToMerge + "Lesefehler:VELDRAN.II1\r\n", {{"VELDRAN.II2", "= " + SmallPointLines}, {"VELDRAN.INP", "= "}}},
+         upToMerge + "Lesefehler:VELDRAN.II1\r\n",
+         {{"VELDRAN.II2", "= " + SmallPointLines}, {"VELDRAN.INP", "= " + OldOutput}}},
         {"VELDRAN.II2 opens no more", "VELDRAN.II2", true, byDirectory("VELDRAN.II2"), "<dir>",
          upToMerge + "Lesefehler:VELDRAN.II2\r\n",
          {{"VELDRAN.II1", "= " + SmallNodeLines}, {"VELDRAN.INP", "= " + OldOutput}}},
@@ -401,6 +406,7 @@ TEST(FaultRun, WorkingFileThatCannotBeReadInTheMergeIsReportedAndKept) {
         Listing files = c.outputs;
         files["NODELIST.123"] = "= " + SmallNodelist;
         files["POINTS24.123"] = "<fifo>";
+        files["VELDRAN.LCK"] = "= ";
         files[c.name] = c.replacement;
         expectOutcome(dir, run, c.console, 2, files);
     }
