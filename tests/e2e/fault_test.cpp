@@ -344,6 +344,35 @@ TEST(FaultRun, InterruptWhileWaitingOnTheNodelistEndsWith255AndKeepsTheConsole) 
                    {"VELDRAN.LCK", "= "}});
 }
 
+// A run started in the background by a script inherits the interrupt ignored:
+// it must go on to its end as if nothing had been pressed.
+TEST(FaultRun, InterruptInheritedAsIgnoredStaysIgnored) {
+    TempDir dir;
+    ASSERT_EQ(mkfifo((dir / "NODELIST.123").c_str(), 0644), 0);
+    writeFile(dir / "POINTS24.123", SmallPointlist);
+    writeFile(dir / "VELDRAN.INP", OldOutput);
+    RunningConverter running = startConverterIn(dir.path(), {}, [] { signal(SIGINT, SIG_IGN); });
+    int writer = openWhenReaderWaits(dir / "NODELIST.123");
+    if (writer < 0) ADD_FAILURE() << "the converter never opened the nodelist";
+
+    if (writer >= 0) {
+        writeAll(writer, ZoneAndRegion);
+        EXPECT_TRUE(waitUntilBlockedOnRead(running.pid, writer));
+    }
+    kill(running.pid, SIGINT);
+    if (writer >= 0) {
+        writeAll(writer, SmallNodelist.substr(ZoneAndRegion.size()));
+        close(writer);
+    }
+    RunResult run = finishWithin(running);
+
+    expectOutcome(dir, run, SmallRunUpToMerge + MergeHeader + "\r\nDas war's\r\n", 0,
+                  {{"NODELIST.123", "<fifo>"},
+                   {"POINTS24.123", "= " + SmallPointlist},
+                   {"VELDRAN.INP", "= " + SmallNodeLines + SmallPointLines},
+                   {"VELDRAN.LCK", "= "}});
+}
+
 struct VanishingCase {
     const char* what;
     std::string name;    // the working file replaced

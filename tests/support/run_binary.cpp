@@ -6,7 +6,8 @@
 #include <filesystem>
 #include <stdexcept>
 
-RunningConverter startConverterIn(const std::string& directory, const std::vector<std::string>& args) {
+RunningConverter startConverterIn(const std::string& directory, const std::vector<std::string>& args,
+                                  const std::function<void()>& inChild) {
     int fds[2];
     if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
     pid_t pid = fork();
@@ -16,6 +17,7 @@ RunningConverter startConverterIn(const std::string& directory, const std::vecto
         close(fds[0]);
         close(fds[1]);
         if (chdir(directory.c_str()) != 0) _exit(127);
+        if (inChild) inChild();
         std::vector<char*> argv;
         std::string program = NL2VELDRAN_BINARY;
         argv.push_back(program.data());
