@@ -3,9 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/stat.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <string>
@@ -13,6 +11,7 @@
 
 #include "state/run_state.h"
 #include "mapline/sorted_run.h"
+#include "support/terminal.h"
 #include "support/test_files.h"
 #include "files/console.h"
 
@@ -151,32 +150,12 @@ TEST_F(PointlistScanTest, FollowsBossLinesAndFlushesAtEachChangeOfNet) {
     }
 }
 
-// Collects what the terminal shows until it holds `text`, for at most two seconds.
-bool terminalShows(int master, std::string& shown, const std::string& text) {
-    pollfd ready{master, POLLIN, 0};
-    while (shown.find(text) == std::string::npos) {
-        if (poll(&ready, 1, 2000) <= 0) return false;
-        char chunk[256];
-        ssize_t n = read(master, chunk, sizeof chunk);
-        if (n <= 0) return false;
-        shown.append(chunk, static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
 // The nets met reach a terminal as they are met, not when the list ends: the
 // list comes through a FIFO whose writer waits for each net on the terminal
 // before it writes more.
 TEST_F(PointlistScanTest, EachNetReachesATerminalAtOnce) {
-    int master = posix_openpt(O_RDWR | O_NOCTTY);
-    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) GTEST_SKIP() << "no pseudo terminal here";
-    std::string terminalPath = ptsname(master);
-    int held = open(terminalPath.c_str(), O_RDWR | O_NOCTTY);
-    ASSERT_GE(held, 0);
-    termios mode;
-    ASSERT_EQ(tcgetattr(held, &mode), 0);
-    cfmakeraw(&mode);
-    ASSERT_EQ(tcsetattr(held, TCSANOW, &mode), 0);
+    PseudoTerminal pty;
+    if (!pty.opened()) GTEST_SKIP() << "no pseudo terminal here";
     ASSERT_EQ(mkfifo((dir / "points24.123").c_str(), 0644), 0);
 
     std::string shown;
@@ -188,12 +167,12 @@ TEST_F(PointlistScanTest, EachNetReachesATerminalAtOnce) {
         const std::string first = "H1,abc,2401/1,x\r\n,1,P,Town A,O,49-6151-1,300\r\n";
         const std::string second = "H1,abc,2402/1,x\r\n";
         firstShown = write(fifo, first.data(), first.size()) == ssize_t(first.size()) &&
-                     terminalShows(master, shown, "2401 ");
+                     pty.waitFor(shown, "2401 ");
         secondShown = write(fifo, second.data(), second.size()) == ssize_t(second.size()) &&
-                      terminalShows(master, shown, "2402 ");
+                      pty.waitFor(shown, "2402 ");
         close(fifo);
     });
-    bind(console, TextView(std::string_view(terminalPath)));
+    bind(console, TextView(std::string_view(pty.path())));
     openWrite(console);
     assign(pointlistName, "points24.123");
     openSlot(listSlot, pointlistName, SlotMode::Read);
@@ -205,8 +184,6 @@ TEST_F(PointlistScanTest, EachNetReachesATerminalAtOnce) {
     EXPECT_TRUE(secondShown) << "the terminal showed: " << visible(shown);
     EXPECT_EQ(takeStatus(), 0);
     close(console);
-    close(held);
-    close(master);
 }
 
 }  // namespace
