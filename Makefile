@@ -13,9 +13,11 @@ build:
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-# Converts the bundled example in a fresh temporary directory and shows the result.
+# Converts each bundled example pair in a fresh temporary directory and shows
+# the result: the lists of the old format, then today's.
 demo: build
 	scripts/demo.sh $(BUILD_DIR)/nl2veldran examples
+	scripts/demo.sh $(BUILD_DIR)/nl2veldran examples/today
 
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
@@ -29,7 +31,7 @@ test-sanitize:
 fuzz:
 	scripts/fuzz.sh $(FUZZ_DIR) $(FUZZ_SECONDS)
 
-# Release build, generated lists, timings against wc -l, peak memory, micro-benchmarks.
+# Release build, generated lists, timings against the I/O floor, peak memory, checksums, micro-benchmarks.
 bench:
 	scripts/bench.sh $(RELEASE_DIR)
 
