@@ -66,44 +66,47 @@ std::vector<std::string> modelLines(const std::uint8_t* data, std::size_t size) 
                 break;
             }
         }
-        lines.push_back(line);
+        lines.push_back(std::move(line));
     }
     return lines;
 }
 
-std::vector<std::string> readerLines(unsigned char* buffer, int bufferSize, std::size_t inputSize) {
+// Reads the input through `buffer` and compares each line with the byte
+// reader's as it comes, so that no line is copied.
+void checkReader(unsigned char* buffer, int bufferSize, const std::vector<std::string>& expected, const char* which) {
     static LineFile list;
     bind(list, "input.lst");
     openRead(list);
     attachBuffer(list, buffer, bufferSize);
     if (fileStatus != 0) fail("open of the input failed");
-    std::vector<std::string> lines;
     Text line;
+    std::size_t count = 0;
     while (!atEnd(list)) {
         readLine(list, line);
         if (fileStatus != 0) fail("read of a plain file failed");
-        lines.push_back(asString(line));
-        // Every line takes at least one byte, so a loop past this bound spins.
-        if (lines.size() > inputSize + 1) fail("reader does not come to an end");
+        // Also the bound of a reader that would never come to an end.
+        if (count == expected.size()) fail("more lines than the byte reader's through", which);
+        if (!equals(line, TextView(expected[count]))) fail("a line differs from the byte reader's through", which);
+        ++count;
     }
     if (fileStatus != 0) fail("end test of a plain file failed");
+    if (count != expected.size()) fail("fewer lines than the byte reader's through", which);
     close(list);
-    return lines;
 }
 
-// Splits a written working file at CR LF, checking that every CR has its LF
-// and that nothing follows the last line end.
-std::vector<std::string> writtenLines(const std::string& bytes, const char* which) {
-    std::vector<std::string> lines;
+// Checks that every CR of a written working file has its LF, that nothing
+// follows the last line end and that no line is longer than 55; the number of
+// lines.
+std::size_t countWrittenLines(const std::string& bytes, const char* which) {
+    std::size_t lines = 0;
     std::size_t start = 0;
     while (start < bytes.size()) {
         std::size_t cr = bytes.find('\r', start);
         if (cr == std::string::npos || cr + 1 >= bytes.size() || bytes[cr + 1] != '\n') {
             fail("line without CR LF in", which);
         }
-        std::string line = bytes.substr(start, cr - start);
-        if (line.size() > RunLineCapacity) fail("line longer than 55 in", which);
-        lines.push_back(line);
+        if (cr - start > RunLineCapacity) fail("line longer than 55 in", which);
+        ++lines;
         start = cr + 2;
     }
     return lines;
@@ -154,33 +157,34 @@ void buildAll(const std::vector<std::string>& lines) {
     }
     // Each builder call hands exactly one line to the run.
     constexpr std::size_t BuiltPerLine = 3;
-    if (writtenLines(closeRunFile("built.out"), "built.out").size() != BuiltPerLine * lines.size()) {
+    if (countWrittenLines(closeRunFile("built.out"), "built.out") != BuiltPerLine * lines.size()) {
         fail("the builders wrote a different number of lines");
     }
 }
 
 struct ModelEntry {
-    std::string key;  // cut to 11, as the run stores it
-    std::string line;  // cut to 55
+    std::string key;        // cut to 11, as the run stores it
+    std::string_view line;  // cut to 55, a look into the line read
 };
 
 // The run's contract: a new line goes before the first held entry whose key is
 // greater than its uncut key; past RunLimit entries the head goes out early.
 // Held keys ascend, and a cut key is never greater than the key it was cut
 // from, so that entry is found by halving.
-void modelInsert(std::vector<ModelEntry>& run, std::vector<std::string>& out, const std::string& line) {
-    std::string key = asString(addressKeyOf(textOf(line)));
-    auto place = std::upper_bound(run.begin(), run.end(), key,
-                                  [](const std::string& uncut, const ModelEntry& held) { return held.key > uncut; });
-    run.insert(place, ModelEntry{key.substr(0, RunKeyCapacity), line.substr(0, RunLineCapacity)});
+void modelInsert(std::vector<ModelEntry>& run, std::string& out, std::string_view line) {
+    Text key = addressKeyOf(Text(TextView(line)));
+    std::string_view uncut = key.view();
+    auto place = std::upper_bound(run.begin(), run.end(), uncut,
+                                  [](std::string_view k, const ModelEntry& held) { return held.key > k; });
+    run.insert(place, ModelEntry{std::string(uncut.substr(0, RunKeyCapacity)), line.substr(0, RunLineCapacity)});
     if (run.size() > static_cast<std::size_t>(RunLimit)) {
-        out.push_back(std::move(run.front().line));
+        out.append(run.front().line).append("\r\n");
         run.erase(run.begin());
     }
 }
 
-void modelFlush(std::vector<ModelEntry>& run, std::vector<std::string>& out) {
-    for (const ModelEntry& entry : run) out.push_back(entry.line);
+void modelFlush(std::vector<ModelEntry>& run, std::string& out) {
+    for (const ModelEntry& entry : run) out.append(entry.line).append("\r\n");
     run.clear();
 }
 
@@ -188,7 +192,7 @@ void modelFlush(std::vector<ModelEntry>& run, std::vector<std::string>& out) {
 // starts with 'H', as a new host or boss closes one in the scans.
 void runAgainstModel(const std::vector<std::string>& lines) {
     std::vector<ModelEntry> model;
-    std::vector<std::string> expected;
+    std::string expected;
     openRunFile("run.out");
     for (const std::string& line : lines) {
         if (!line.empty() && line[0] == 'H') {
@@ -202,7 +206,8 @@ void runAgainstModel(const std::vector<std::string>& lines) {
     flushRun();
     modelFlush(model, expected);
     if (sortedRun.count != 0 || sortedRun.head != nullptr) fail("flushRun left entries");
-    std::vector<std::string> written = writtenLines(closeRunFile("run.out"), "run.out");
+    std::string written = closeRunFile("run.out");
+    countWrittenLines(written, "run.out");
     if (written != expected) fail("run output differs from the model");
 }
 
@@ -213,19 +218,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     takeStatus();
     memory::putFile("input.lst", std::string_view(reinterpret_cast<const char*>(data), size));
 
-    std::vector<std::string> expected = modelLines(data, size);
+    std::vector<std::string> lines = modelLines(data, size);
     static unsigned char tinyBuffer[3];
-    std::vector<std::string> tiny = readerLines(tinyBuffer, sizeof tinyBuffer, size);
-    std::vector<std::string> full = readerLines(listSlot.buffer, SlotBufferSize, size);
-    if (tiny != expected) fail("lines through a 3-byte buffer differ from the byte reader");
-    if (full != expected) fail("lines through an 8192-byte buffer differ from the byte reader");
-    for (const std::string& line : full) {
+    checkReader(tinyBuffer, sizeof tinyBuffer, lines, "a 3-byte buffer");
+    checkReader(listSlot.buffer, SlotBufferSize, lines, "an 8192-byte buffer");
+    for (const std::string& line : lines) {
         if (line.size() > LineCapacity) fail("line longer than 255");
         if (line.find('\r') != std::string::npos) fail("CR inside a line");
         if (line.find('\x1a') != std::string::npos) fail("Ctrl-Z inside a line");
     }
 
-    buildAll(full);
-    runAgainstModel(full);
+    buildAll(lines);
+    runAgainstModel(lines);
     return 0;
 }
