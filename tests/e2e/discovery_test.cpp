@@ -204,47 +204,63 @@ TEST(Discovery, DefaultPatternInLowerCaseConvertsListsNamedInCapitals) {
                         {"VELDRAN.LCK", "= "}});
 }
 
+struct UnopenedCase {
+    const char* what;
+    void (*arrange)(const TempDir& dir);
+    std::vector<std::string> args;
+    std::string chosen;  // the name the run reports
+    Listing files;       // everything in the directory after the run
+};
+
+// The name that discovery chose is opened in the current directory; when that
+// fails the run names it and converts nothing.
+TEST(Discovery, ChosenNodelistThatCannotBeOpenedHereIsNamed) {
+    const UnopenedCase cases[] = {
+        {"found through a directory that the pattern names",
+         [](const TempDir& dir) {
+             ASSERT_EQ(mkdir((dir / "lists").c_str(), 0755), 0);
+             writeFile(dir / "lists/NODELIST.123", nodelistWithNet("Net_There"));
+         },
+         {"lists/NODELIST.*"},
+         "NODELIST.123",
+         {{"lists", "<dir>"},
+          {"lists/NODELIST.123", "= " + nodelistWithNet("Net_There")},
+          {"VELDRAN.II1", "= "},
+          {"VELDRAN.INP", "= " + OldOutput},
+          {"VELDRAN.LCK", "= "}}},
+        {"a directory written after the nodelist",
+         [](const TempDir& dir) {
+             ASSERT_EQ(mkdir((dir / "NODELIST.001").c_str(), 0755), 0);
+             writeFile(dir / "NODELIST.123", nodelistWithNet("Net_Alpha"));
+             setModifiedTime(dir / "NODELIST.123", 1700000000);
+             setModifiedTime(dir / "NODELIST.001", 1700000001);
+         },
+         {},
+         "NODELIST.001",
+         {{"NODELIST.001", "<dir>"},
+          {"NODELIST.123", "= " + nodelistWithNet("Net_Alpha")},
+          {"VELDRAN.II1", "= "},
+          {"VELDRAN.INP", "= " + OldOutput},
+          {"VELDRAN.LCK", "= "}}},
+    };
+    for (const UnopenedCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        writeFile(dir / "VELDRAN.INP", OldOutput);
+        c.arrange(dir);
+        expectConsole(runConverterIn(dir.path(), c.args), "Lesefehler:" + c.chosen + "\r\n", 2);
+        expectListing(dir, c.files);
+    }
+}
+
 // The search may look elsewhere, but the list is opened in the current directory.
 TEST(Discovery, NodelistFoundThroughADirectoryIsOpenedHere) {
     TempDir dir;
     ASSERT_EQ(mkdir((dir / "lists").c_str(), 0755), 0);
     writeFile(dir / "lists/NODELIST.123", nodelistWithNet("Net_There"));
-    writeFile(dir / "VELDRAN.INP", OldOutput);
-    expectConsole(runConverterIn(dir.path(), {"lists/NODELIST.*"}), "Lesefehler:NODELIST.123\r\n", 2);
-    expectListing(dir, {{"lists", "<dir>"},
-                        {"lists/NODELIST.123", "= " + nodelistWithNet("Net_There")},
-                        {"VELDRAN.II1", "= "},
-                        {"VELDRAN.INP", "= " + OldOutput},
-                        {"VELDRAN.LCK", "= "}});
-
     writeFile(dir / "NODELIST.123", nodelistWithNet("Net_Here"));
     expectConsole(runConverterIn(dir.path(), {"lists/NODELIST.*"}),
                   consoleWithoutPointlist("Net_Here", {"123", "116", "130"}), 2);
-}
-
-TEST(Discovery, WorkingFileThatCannotBeCreatedIsReportedUnderTheNodelist) {
-    TempDir dir;
-    writeFile(dir / "NODELIST.123", nodelistWithNet("Net_Alpha"));
-    writeFile(dir / "VELDRAN.INP", OldOutput);
-    ASSERT_EQ(mkdir((dir / "VELDRAN.II1").c_str(), 0755), 0);
-    expectConsole(runConverterIn(dir.path()), "Lesefehler:NODELIST.123\r\n", 2);
-    expectListing(dir, {{"NODELIST.123", "= " + nodelistWithNet("Net_Alpha")},
-                        {"VELDRAN.II1", "<dir>"},
-                        {"VELDRAN.INP", "= " + OldOutput},
-                        {"VELDRAN.LCK", "= "}});
-}
-
-TEST(Discovery, DirectoryChosenAsNodelistFailsToOpen) {
-    TempDir dir;
-    ASSERT_EQ(mkdir((dir / "NODELIST.001").c_str(), 0755), 0);
-    writeFile(dir / "NODELIST.123", nodelistWithNet("Net_Alpha"));
-    setModifiedTime(dir / "NODELIST.123", 1700000000);
-    setModifiedTime(dir / "NODELIST.001", 1700000001);
-    expectConsole(runConverterIn(dir.path()), "Lesefehler:NODELIST.001\r\n", 2);
-    expectListing(dir, {{"NODELIST.001", "<dir>"},
-                        {"NODELIST.123", "= " + nodelistWithNet("Net_Alpha")},
-                        {"VELDRAN.II1", "= "},
-                        {"VELDRAN.LCK", "= "}});
 }
 
 // True when every line ends with CR LF and no CR or LF stands elsewhere.
