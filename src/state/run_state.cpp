@@ -9,6 +9,7 @@ Text currentLine;
 std::uint8_t currentZone = 0;
 ShortText<4> currentNet;
 ShortText<4> bossNode;
+bool bossOutsideRegion = false;
 bool keepScanning = true;
 bool hostPending = false;
 bool hubPending = false;
@@ -30,14 +31,21 @@ void startNodePhase() {
 void startPointPhase() {
     assign(currentNet, "");
     assign(bossNode, "");
+    bossOutsideRegion = false;
 }
 
 void openSlot(FileSlot& slot, TextView name, SlotMode mode) {
     bind(slot.file, name);
-    if (mode == SlotMode::Read) {
-        openRead(slot.file);
-    } else {
-        openWrite(slot.file);
+    switch (mode) {
+        case SlotMode::Read:
+            openRead(slot.file);
+            break;
+        case SlotMode::Write:
+            openWrite(slot.file);
+            break;
+        case SlotMode::WriteNew:
+            openWriteNew(slot.file);
+            break;
     }
     attachBuffer(slot.file, slot.buffer, SlotBufferSize);
 }

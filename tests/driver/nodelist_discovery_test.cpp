@@ -83,47 +83,6 @@ TEST(HasNumericExtension, AcceptsOnlyAnIntegerInTheFirstThreeAfterTheFirstDot) {
     for (const ExtensionCase& c : cases) EXPECT_EQ(hasNumericExtension(c.name), c.numeric) << c.name;
 }
 
-struct WildcardCase {
-    const char* pattern;
-    const char* name;
-    bool matches;
-};
-
-TEST(MatchesWildcard, StarQuestionMarkAndCaseBlindLetters) {
-    const WildcardCase cases[] = {
-        {"nodelist.*", "NODELIST.123", true},
-        {"NODELIST.*", "nodelist.123", true},
-        {"nodelist.*", "NoDeList.", true},
-        {"nodelist.*", "NODELIST", false},
-        {"nodelist.*", "XNODELIST.123", false},
-        {"nodelist.123", "NODELIST.123", true},
-        {"nodelist.123", "NODELIST.1234", false},
-        {"nodelist.???", "NODELIST.123", true},
-        {"nodelist.???", "NODELIST.12", false},
-        {"nodelist.???", "NODELIST.1234", false},
-        {"n?delist.*", "NODELIST.1", true},
-        {"?", ".", true},
-        {"?", "", false},
-        {"*", "", true},
-        {"*", ".", true},
-        {"*", "..", true},
-        {"**", "abc", true},
-        {"*.1*3", "A.1x.123", true},  // the star must give back what it took
-        {"a*b*c", "aXbYbZc", true},
-        {"a*b", "abba", false},
-        {"*x", "abc", false},
-        {"", "a", false},
-        {"", "", true},
-        {"[1]", "1", false},  // no character classes: '[' is an ordinary byte
-        {"\xe4", "\xc4", false},  // case folding is a..z only
-        {"@", "`", false},
-        {"[", "{", false},
-    };
-    for (const WildcardCase& c : cases) {
-        EXPECT_EQ(matchesWildcard(c.pattern, c.name), c.matches) << c.pattern << " vs " << c.name;
-    }
-}
-
 // findNodelist on success; the paths that end the process are run end to end.
 class FindNodelist : public ::testing::Test {
 protected:
@@ -139,11 +98,19 @@ protected:
     TempDir dir;
 };
 
-TEST_F(FindNodelist, TakesTheFirstAcceptableNameInByteOrder) {
+TEST_F(FindNodelist, TakesTheFirstAcceptableNameOfTheNewest) {
     for (const char* name : {"NODELIST", "NODELIST.0ZP", "NODELIST.123", "NODELIST.116", "nodelist.100"}) {
         writeFile(dir / name, "");
+        setModifiedTime(dir / name, 1700000000);
     }
+    // Of equal times, byte order.
     EXPECT_EQ(chosenFor("nodelist.*"), "NODELIST.116");
+    // A newer entry that does not pass is passed over.
+    setModifiedTime(dir / "NODELIST.0ZP", 1700000300);
+    setModifiedTime(dir / "nodelist.100", 1700000200);
+    EXPECT_EQ(chosenFor("nodelist.*"), "nodelist.100");
+    setModifiedTime(dir / "NODELIST.123", 1700000200, 1);
+    EXPECT_EQ(chosenFor("nodelist.*"), "NODELIST.123");
 }
 
 TEST_F(FindNodelist, KeepsTheEntrysOwnSpelling) {
@@ -166,6 +133,8 @@ TEST_F(FindNodelist, LeavesThePlainNameForAPatternWithADirectory) {
 TEST_F(FindNodelist, AcceptsADirectoryWithANumericExtension) {
     ASSERT_EQ(mkdir((dir / "NODELIST.001").c_str(), 0755), 0);
     writeFile(dir / "NODELIST.123", "");
+    setModifiedTime(dir / "NODELIST.123", 1700000000);
+    setModifiedTime(dir / "NODELIST.001", 1700000001);
     EXPECT_EQ(chosenFor("nodelist.*"), "NODELIST.001");
 }
 

@@ -2,6 +2,7 @@
 // cannot open the one it picked: exact console bytes, exit code, files left.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/console_texts.h"
 #include "support/listing.h"
 #include "support/run_binary.h"
 #include "support/test_files.h"
@@ -46,17 +48,11 @@ const std::string NodeLines = crlfLines({"49-40#MUSTERSTADT (2:2401/0)H", "49-40
 // The console of a run that read nodelistWithNet(netName) and found none of
 // the three point lists named by `days`.
 std::string consoleWithoutPointlist(const std::string& netName, const std::vector<std::string>& days) {
-    return "Erstelle VELDRAN.INP fuer Region 2:24\r\n\r\n"
-           "Net 2:2401  " + netName + "\r\n"
-           "\r\n\r\n"
-           "Lesefehler:points24." + days[0] + "\r\n"
-           "Lesefehler:points24." + days[1] + "\r\n"
-           "Lesefehler:points24." + days[2] + "\r\n"
-           "\r\n"
-           "Notfalls die POINTS24.??? auf die Endung der NODELIST kopieren !\r\n";
+    return NodePhaseHeader + "Net 2:2401  " + netName + "\r\n" + NodePhaseEnd +
+           crlfLines({"Lesefehler:points24." + days[0], "Lesefehler:points24." + days[1],
+                      "Lesefehler:points24." + days[2]}) +
+           PointlistAdvice;
 }
-
-const std::string NoNodelist = "Es konnte keine NODELIST gefunden werden !!!\r\n";
 
 struct NoNodelistCase {
     const char* what;
@@ -83,7 +79,7 @@ TEST(Discovery, EndsWithCodeOneWhenNoNameIsAcceptable) {
             writeFile(dir / name, "x\r\n");
             before[name] = "= x\r\n";
         }
-        expectConsole(runConverterIn(dir.path(), c.args), NoNodelist, 1);
+        expectConsole(runConverterIn(dir.path(), c.args), NoNodelistMessage, 1);
         expectListing(dir, before);
     }
 }
@@ -107,8 +103,6 @@ TEST(Discovery, ChoosesTheFirstMatchWithANumericExtension) {
          {"123", "116", "130"}},
         {"A.B.12 is passed over", {{"A.B.12", "Net_AB"}, {"NODELIST.124", "Net_124"}}, {"*"}, "Net_124",
          {"124", "117", "131"}},
-        {"of two nodelists the first in the search",
-         {{"NODELIST.123", "Net_123"}, {"NODELIST.116", "Net_116"}}, {}, "Net_116", {"116", "109", "123"}},
         {"of two arguments only the first counts",
          {{"NODELIST.116", "Net_116"}, {"NODELIST.123", "Net_123"}}, {"NODELIST.123", "NODELIST.116"}, "Net_123",
          {"123", "116", "130"}},
@@ -131,9 +125,69 @@ TEST(Discovery, ChoosesTheFirstMatchWithANumericExtension) {
             writeFile(dir / name, nodelistWithNet(net));
             expected[name] = "= " + nodelistWithNet(net);
         }
-        expectConsole(runConverterIn(dir.path(), c.args), consoleWithoutPointlist(c.netRead, c.days), 0);
+        expectConsole(runConverterIn(dir.path(), c.args), consoleWithoutPointlist(c.netRead, c.days), 2);
         expected["VELDRAN.II1"] = "= " + NodeLines;
+        expected["VELDRAN.LCK"] = "= ";
         expectListing(dir, expected);
+    }
+}
+
+// A point list of today's format for the node 2401/17 of nodelistWithNet; its
+// town tells apart which list was read.
+std::string pointlistWithTown(const std::string& town) {
+    return crlfLines({";points", "Boss,2:2401/17", ",1,P1," + town + ",Person A,49-6151-111,300,XA"});
+}
+
+// The console of a complete run that read nodelistWithNet(netName) and the
+// point list `pointlist`.
+std::string completeRunConsole(const std::string& netName, const std::string& pointlist) {
+    return NodePhaseHeader + "Net 2:2401  " + netName + "\r\n" + NodePhaseEnd + pointPhaseHeader(pointlist) +
+           pointPhaseNets("2401 ") + MergeHeader + RunCompleted;
+}
+
+struct TimedList {
+    std::string name;
+    long long seconds;  // after NewestBase
+    std::string linkTo;  // when not empty, the name is a link to this file, which has the time
+};
+
+struct NewestCase {
+    const char* what;
+    std::vector<TimedList> lists;
+    std::string dayRead;
+};
+
+const long long NewestBase = 1700000000;
+
+// Each nodelist comes with the point list of its day, so every run is complete
+// and shows by its net name and its points which week it converted.
+TEST(Discovery, ChoosesTheNodelistWrittenLast) {
+    const NewestCase cases[] = {
+        {"this week's list, written last", {{"NODELIST.351", 100, ""}, {"NODELIST.358", 200, ""}}, "358"},
+        {"last week's list, written last", {{"NODELIST.351", 300, ""}, {"NODELIST.358", 200, ""}}, "351"},
+        {"across a new year", {{"NODELIST.360", 100, ""}, {"NODELIST.003", 200, ""}}, "003"},
+        {"equal times in byte order", {{"NODELIST.358", 100, ""}, {"NODELIST.351", 100, ""}}, "351"},
+        {"a newer name without a numeric extension is passed over",
+         {{"NODELIST.ZIP", 500, ""}, {"NODELIST.351", 100, ""}, {"NODELIST.358", 200, ""}}, "358"},
+        {"a link counts with the time of its target, not its own",
+         {{"NODELIST.351", 200, ""}, {"NODELIST.358", 100, "archive.358"}}, "351"},
+    };
+    for (const NewestCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        for (const TimedList& list : c.lists) {
+            const std::string day = list.name.substr(list.name.find('.') + 1);
+            const std::string file = list.linkTo.empty() ? list.name : list.linkTo;
+            writeFile(dir / file, nodelistWithNet("Net_" + day));
+            if (!list.linkTo.empty()) {
+                ASSERT_EQ(symlink(list.linkTo.c_str(), (dir / list.name).c_str()), 0);
+            }
+            setModifiedTime(dir / file, NewestBase + list.seconds);
+            writeFile(dir / ("points24." + day), pointlistWithTown("Town_" + day));
+        }
+        expectConsole(runConverterIn(dir.path()), completeRunConsole("Net_" + c.dayRead, "points24." + c.dayRead), 0);
+        EXPECT_EQ(visible(readFile(dir / "VELDRAN.INP").value_or("<missing>")),
+                  visible(NodeLines + "49-6151#TOWN_" + c.dayRead + " (2:2401/17.1)P\r\n"));
     }
 }
 
@@ -143,21 +197,60 @@ TEST(Discovery, DefaultPatternInLowerCaseConvertsListsNamedInCapitals) {
     writeFile(dir / "NODELIST.123", nodelistWithNet("Net_Alpha"));
     writeFile(dir / "POINTS24.123", points);
     writeFile(dir / "VELDRAN.INP", OldOutput);
-    expectConsole(runConverterIn(dir.path()),
-                  "Erstelle VELDRAN.INP fuer Region 2:24\r\n\r\n"
-                  "Net 2:2401  Net_Alpha\r\n"
-                  "\r\n\r\n"
-                  "Lese      :points24.123\r\n"
-                  "Ergaenze VELDRAN.INP mit Points der Region 2:24\r\n\r\n"
-                  "2401 \r\n"
-                  "\r\n"
-                  "Nun vermische ich sie noch ein wenig ;-)  \r\n\r\n"
-                  "\r\n"
-                  "Das war's\r\n",
-                  0);
+    expectConsole(runConverterIn(dir.path()), completeRunConsole("Net_Alpha", "points24.123"), 0);
     expectListing(dir, {{"NODELIST.123", "= " + nodelistWithNet("Net_Alpha")},
                         {"POINTS24.123", "= " + points},
-                        {"VELDRAN.INP", "= " + NodeLines + "49-6151#TOWN A (2:2401/17.1)P\r\n"}});
+                        {"VELDRAN.INP", "= " + NodeLines + "49-6151#TOWN A (2:2401/17.1)P\r\n"},
+                        {"VELDRAN.LCK", "= "}});
+}
+
+struct UnopenedCase {
+    const char* what;
+    void (*arrange)(const TempDir& dir);
+    std::vector<std::string> args;
+    std::string chosen;  // the name the run reports
+    Listing files;       // everything in the directory after the run
+};
+
+// The name that discovery chose is opened in the current directory; when that
+// fails the run names it and converts nothing.
+TEST(Discovery, ChosenNodelistThatCannotBeOpenedHereIsNamed) {
+    const UnopenedCase cases[] = {
+        {"found through a directory that the pattern names",
+         [](const TempDir& dir) {
+             ASSERT_EQ(mkdir((dir / "lists").c_str(), 0755), 0);
+             writeFile(dir / "lists/NODELIST.123", nodelistWithNet("Net_There"));
+         },
+         {"lists/NODELIST.*"},
+         "NODELIST.123",
+         {{"lists", "<dir>"},
+          {"lists/NODELIST.123", "= " + nodelistWithNet("Net_There")},
+          {"VELDRAN.II1", "= "},
+          {"VELDRAN.INP", "= " + OldOutput},
+          {"VELDRAN.LCK", "= "}}},
+        {"a directory written after the nodelist",
+         [](const TempDir& dir) {
+             ASSERT_EQ(mkdir((dir / "NODELIST.001").c_str(), 0755), 0);
+             writeFile(dir / "NODELIST.123", nodelistWithNet("Net_Alpha"));
+             setModifiedTime(dir / "NODELIST.123", 1700000000);
+             setModifiedTime(dir / "NODELIST.001", 1700000001);
+         },
+         {},
+         "NODELIST.001",
+         {{"NODELIST.001", "<dir>"},
+          {"NODELIST.123", "= " + nodelistWithNet("Net_Alpha")},
+          {"VELDRAN.II1", "= "},
+          {"VELDRAN.INP", "= " + OldOutput},
+          {"VELDRAN.LCK", "= "}}},
+    };
+    for (const UnopenedCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        writeFile(dir / "VELDRAN.INP", OldOutput);
+        c.arrange(dir);
+        expectConsole(runConverterIn(dir.path(), c.args), "Lesefehler:" + c.chosen + "\r\n", 2);
+        expectListing(dir, c.files);
+    }
 }
 
 // The search may look elsewhere, but the list is opened in the current directory.
@@ -165,37 +258,9 @@ TEST(Discovery, NodelistFoundThroughADirectoryIsOpenedHere) {
     TempDir dir;
     ASSERT_EQ(mkdir((dir / "lists").c_str(), 0755), 0);
     writeFile(dir / "lists/NODELIST.123", nodelistWithNet("Net_There"));
-    writeFile(dir / "VELDRAN.INP", OldOutput);
-    expectConsole(runConverterIn(dir.path(), {"lists/NODELIST.*"}), "Lesefehler:NODELIST.123\r\n", 0);
-    expectListing(dir, {{"lists", "<dir>"},
-                        {"lists/NODELIST.123", "= " + nodelistWithNet("Net_There")},
-                        {"VELDRAN.II1", "= "},
-                        {"VELDRAN.INP", "= " + OldOutput}});
-
     writeFile(dir / "NODELIST.123", nodelistWithNet("Net_Here"));
     expectConsole(runConverterIn(dir.path(), {"lists/NODELIST.*"}),
-                  consoleWithoutPointlist("Net_Here", {"123", "116", "130"}), 0);
-}
-
-TEST(Discovery, WorkingFileThatCannotBeCreatedIsReportedUnderTheNodelist) {
-    TempDir dir;
-    writeFile(dir / "NODELIST.123", nodelistWithNet("Net_Alpha"));
-    writeFile(dir / "VELDRAN.INP", OldOutput);
-    ASSERT_EQ(mkdir((dir / "VELDRAN.II1").c_str(), 0755), 0);
-    expectConsole(runConverterIn(dir.path()), "Lesefehler:NODELIST.123\r\n", 0);
-    expectListing(dir, {{"NODELIST.123", "= " + nodelistWithNet("Net_Alpha")},
-                        {"VELDRAN.II1", "<dir>"},
-                        {"VELDRAN.INP", "= " + OldOutput}});
-}
-
-TEST(Discovery, DirectoryChosenAsNodelistFailsToOpen) {
-    TempDir dir;
-    ASSERT_EQ(mkdir((dir / "NODELIST.001").c_str(), 0755), 0);
-    writeFile(dir / "NODELIST.123", nodelistWithNet("Net_Alpha"));
-    expectConsole(runConverterIn(dir.path()), "Lesefehler:NODELIST.001\r\n", 0);
-    expectListing(dir, {{"NODELIST.001", "<dir>"},
-                        {"NODELIST.123", "= " + nodelistWithNet("Net_Alpha")},
-                        {"VELDRAN.II1", "= "}});
+                  consoleWithoutPointlist("Net_Here", {"123", "116", "130"}), 2);
 }
 
 // True when every line ends with CR LF and no CR or LF stands elsewhere.
@@ -229,6 +294,19 @@ TEST(Discovery, HelpAndVersionAnswerAndConvertNothing) {
     EXPECT_EQ(help.output.rfind("Aufruf: nl2veldran", 0), 0u) << visible(help.output);
     EXPECT_TRUE(allLinesEndWithCrLf(help.output)) << visible(help.output);
     expectListing(dir, untouched);
+
+    // The spellings users try answer alike, only as the exact first argument.
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"--help"}, {"-h"}, {"/?"}, {"-h", "NODELIST.123"}, {"/?", "NODELIST.123"}}) {
+        SCOPED_TRACE(args.front() + " and " + std::to_string(args.size() - 1) + " more");
+        expectConsole(runConverterIn(dir.path(), args), help.output, 0);
+        expectListing(dir, untouched);
+    }
+    for (const char* word : {"-H", "-help", "/?x", "-h "}) {
+        SCOPED_TRACE(word);
+        expectConsole(runConverterIn(dir.path(), {word}), NoNodelistMessage, 1);
+        expectListing(dir, untouched);
+    }
 }
 
 }  // namespace

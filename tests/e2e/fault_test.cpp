@@ -5,19 +5,18 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "support/console_texts.h"
 #include "support/listing.h"
+#include "support/process_watch.h"
 #include "support/run_binary.h"
 #include "support/test_files.h"
 
@@ -93,17 +92,10 @@ std::string bigPointlist() {
 
 // --- the console, piece by piece ---
 
-const std::string NodeHeader = "Erstelle VELDRAN.INP fuer Region 2:24\r\n\r\n";
 const std::string NetAlpha = "Net 2:2401  Net_Alpha\r\n";
 const std::string ThreeNets = NetAlpha + "Net 2:2402  Net_Beta\r\nNet 2:2403  Net_Gamma\r\n";
-const std::string AfterNodes = "\r\n\r\n";
-
-std::string pointHeader(const std::string& name) {
-    return "Lese      :" + name + "\r\nErgaenze VELDRAN.INP mit Points der Region 2:24\r\n\r\n";
-}
-
-const std::string MergeHeader = "Nun vermische ich sie noch ein wenig ;-)  \r\n\r\n";
-const std::string SmallRunUpToMerge = NodeHeader + NetAlpha + AfterNodes + pointHeader("points24.123") + "2401 \r\n\r\n";
+const std::string SmallRunUpToMerge =
+    NodePhaseHeader + NetAlpha + NodePhaseEnd + pointPhaseHeader("points24.123") + pointPhaseNets("2401 ");
 
 struct FaultCase {
     const char* what;
@@ -125,6 +117,7 @@ void runFaultCase(const FaultCase& c) {
     Listing files = c.outputs;
     files.try_emplace("NODELIST.123", "= " + c.nodelist);
     files.try_emplace("POINTS24.123", "= " + c.pointlist);
+    files.try_emplace("VELDRAN.LCK", "= ");
     expectOutcome(dir, runConverterIn(dir.path()), c.console, c.exitCode, files);
 }
 
@@ -139,14 +132,14 @@ std::function<void(const TempDir&)> fullDiskAs(const std::string& name) {
 TEST(FaultRun, FullDiskOnEachOutputIsReportedAndStopsTheRun) {
     const FaultCase cases[] = {
         {"VELDRAN.II1, failing at close", fullDiskAs("VELDRAN.II1"), SmallNodelist, SmallPointlist,
-         NodeHeader + NetAlpha + "Schreibfehler:VELDRAN.II1\r\n", 2,
+         NodePhaseHeader + NetAlpha + "Schreibfehler:VELDRAN.II1\r\n", 2,
          {{"VELDRAN.II1", "-> /dev/full"}, {"VELDRAN.INP", "= " + OldOutput}}},
         // The failed block silences the console: net 2403 is never announced.
         {"VELDRAN.II1, failing at a full block", fullDiskAs("VELDRAN.II1"), bigNodelist(), SmallPointlist,
-         NodeHeader + NetAlpha + "Net 2:2402  Net_Beta\r\n" + "Schreibfehler:VELDRAN.II1\r\n", 2,
+         NodePhaseHeader + NetAlpha + "Net 2:2402  Net_Beta\r\n" + "Schreibfehler:VELDRAN.II1\r\n", 2,
          {{"VELDRAN.II1", "-> /dev/full"}, {"VELDRAN.INP", "= " + OldOutput}}},
         {"VELDRAN.II2, failing at close", fullDiskAs("VELDRAN.II2"), SmallNodelist, SmallPointlist,
-         NodeHeader + NetAlpha + AfterNodes + pointHeader("points24.123") + "2401 \r\n" +
+         NodePhaseHeader + NetAlpha + NodePhaseEnd + pointPhaseHeader("points24.123") + "2401 \r\n" +
              "Schreibfehler:VELDRAN.II2\r\n",
          2,
          {{"VELDRAN.II1", "= " + SmallNodeLines},
@@ -155,7 +148,7 @@ TEST(FaultRun, FullDiskOnEachOutputIsReportedAndStopsTheRun) {
         // The failure silences the end of the line of nets; the message still
         // stands on a line of its own.
         {"VELDRAN.II2, failing at a full block", fullDiskAs("VELDRAN.II2"), SmallNodelist, bigPointlist(),
-         NodeHeader + NetAlpha + AfterNodes + pointHeader("points24.123") + "2401 2402 \r\n" +
+         NodePhaseHeader + NetAlpha + NodePhaseEnd + pointPhaseHeader("points24.123") + "2401 2402 \r\n" +
              "Schreibfehler:VELDRAN.II2\r\n",
          2,
          {{"VELDRAN.II1", "= " + SmallNodeLines},
@@ -167,7 +160,7 @@ TEST(FaultRun, FullDiskOnEachOutputIsReportedAndStopsTheRun) {
           {"VELDRAN.II2", "= " + SmallPointLines},
           {"VELDRAN.INP", "-> /dev/full"}}},
         {"VELDRAN.INP, failing at a full block", fullDiskAs("VELDRAN.INP"), bigNodelist(), SmallPointlist,
-         NodeHeader + ThreeNets + AfterNodes + pointHeader("points24.123") + "2401 \r\n\r\n" + MergeHeader +
+         NodePhaseHeader + ThreeNets + NodePhaseEnd + pointPhaseHeader("points24.123") + "2401 \r\n\r\n" + MergeHeader +
              "Schreibfehler:VELDRAN.INP\r\n",
          2,
          {{"VELDRAN.II1", "= " + bigNodeLines()},
@@ -186,14 +179,14 @@ TEST(FaultRun, ListsThatCannotBeReadAreReportedAndStopTheRun) {
              std::filesystem::remove(dir / "NODELIST.123");
              makeLink(dir, "NODELIST.123", "/proc/self/mem");
          },
-         "", SmallPointlist, NodeHeader + "Lesefehler:NODELIST.123\r\n", 2,
+         "", SmallPointlist, NodePhaseHeader + "Lesefehler:NODELIST.123\r\n", 2,
          {{"NODELIST.123", unreadable}, {"VELDRAN.II1", "= "}, {"VELDRAN.INP", "= " + OldOutput}}},
         {"the point list",
          [](const TempDir& dir) {
              std::filesystem::remove(dir / "POINTS24.123");
              makeLink(dir, "POINTS24.123", "/proc/self/mem");
          },
-         SmallNodelist, "", NodeHeader + NetAlpha + AfterNodes + pointHeader("points24.123") +
+         SmallNodelist, "", NodePhaseHeader + NetAlpha + NodePhaseEnd + pointPhaseHeader("points24.123") +
                                 "Lesefehler:points24.123\r\n",
          2,
          {{"POINTS24.123", unreadable},
@@ -207,10 +200,9 @@ TEST(FaultRun, ListsThatCannotBeReadAreReportedAndStopTheRun) {
 // A directory in the way of VELDRAN.II1 is reported under the nodelist's name
 // (the discovery tests show it); the later files are named themselves.
 TEST(FaultRun, DirectoryInTheWayOfAFile) {
-    const std::string notFound = "Notfalls die POINTS24.??? auf die Endung der NODELIST kopieren !\r\n";
     const FaultCase cases[] = {
         {"VELDRAN.II2", [](const TempDir& dir) { makeDirectory(dir / "VELDRAN.II2"); }, SmallNodelist,
-         SmallPointlist, NodeHeader + NetAlpha + AfterNodes + "Schreibfehler:VELDRAN.II2\r\n", 2,
+         SmallPointlist, NodePhaseHeader + NetAlpha + NodePhaseEnd + "Schreibfehler:VELDRAN.II2\r\n", 2,
          {{"VELDRAN.II1", "= " + SmallNodeLines}, {"VELDRAN.II2", "<dir>"}, {"VELDRAN.INP", "= " + OldOutput}}},
         {"VELDRAN.INP",
          [](const TempDir& dir) {
@@ -225,9 +217,9 @@ TEST(FaultRun, DirectoryInTheWayOfAFile) {
              makeDirectory(dir / "POINTS24.123");
          },
          SmallNodelist, "",
-         NodeHeader + NetAlpha + AfterNodes +
-             "Lesefehler:points24.123\r\nLesefehler:points24.116\r\nLesefehler:points24.130\r\n\r\n" + notFound,
-         0,
+         NodePhaseHeader + NetAlpha + NodePhaseEnd +
+             "Lesefehler:points24.123\r\nLesefehler:points24.116\r\nLesefehler:points24.130\r\n" + PointlistAdvice,
+         2,
          {{"POINTS24.123", "<dir>"}, {"VELDRAN.II1", "= " + SmallNodeLines}, {"VELDRAN.INP", "= " + OldOutput}}},
         {"the point list of the week, the one before taken instead",
          [](const TempDir& dir) {
@@ -236,8 +228,8 @@ TEST(FaultRun, DirectoryInTheWayOfAFile) {
              writeFile(dir / "POINTS24.116", SmallPointlist);
          },
          SmallNodelist, "",
-         NodeHeader + NetAlpha + AfterNodes + "Lesefehler:points24.123\r\n" + pointHeader("points24.116") +
-             "2401 \r\n\r\n" + MergeHeader + "\r\nDas war's\r\n",
+         NodePhaseHeader + NetAlpha + NodePhaseEnd + "Lesefehler:points24.123\r\n" + pointPhaseHeader("points24.116") +
+             pointPhaseNets("2401 ") + MergeHeader + RunCompleted,
          0,
          {{"POINTS24.123", "<dir>"},
           {"POINTS24.116", "= " + SmallPointlist},
@@ -247,71 +239,6 @@ TEST(FaultRun, DirectoryInTheWayOfAFile) {
 }
 
 // --- runs that wait on a FIFO, so the test can act between phases ---
-
-using Clock = std::chrono::steady_clock;
-constexpr auto Patience = std::chrono::seconds(10);
-
-void pause() { std::this_thread::sleep_for(std::chrono::milliseconds(2)); }
-
-// Opens the FIFO's writing end once the converter has begun to open it for
-// reading; -1 when it never does.
-int openWhenReaderWaits(const std::string& fifo) {
-    const auto deadline = Clock::now() + Patience;
-    while (Clock::now() < deadline) {
-        int fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-        if (fd >= 0) {
-            fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-            return fd;
-        }
-        pause();
-    }
-    return -1;
-}
-
-void writeAll(int fd, const std::string& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        ASSERT_GT(n, 0);
-        done += static_cast<std::size_t>(n);
-    }
-}
-
-char processState(pid_t pid) {
-    const std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat").value_or("");
-    const std::size_t end = stat.rfind(')');
-    return end == std::string::npos || end + 2 >= stat.size() ? '?' : stat[end + 2];
-}
-
-// True once the converter sleeps with every byte of the FIFO taken: it waits
-// in its read for more.
-bool waitUntilBlockedOnRead(pid_t pid, int writer) {
-    const auto deadline = Clock::now() + Patience;
-    while (Clock::now() < deadline) {
-        int unread = -1;
-        if (ioctl(writer, FIONREAD, &unread) == 0 && unread == 0 && processState(pid) == 'S') return true;
-        pause();
-    }
-    return false;
-}
-
-bool waitUntil(const std::function<bool()>& condition) {
-    const auto deadline = Clock::now() + Patience;
-    while (Clock::now() < deadline) {
-        if (condition()) return true;
-        pause();
-    }
-    return false;
-}
-
-// Collects the result, killing a converter that hangs so the test cannot.
-RunResult finishWithin(RunningConverter& running) {
-    if (!waitUntil([&] { return processState(running.pid) == 'Z'; })) {
-        ADD_FAILURE() << "the converter did not end; killed";
-        kill(running.pid, SIGKILL);
-    }
-    return finishConverter(running);
-}
 
 TEST(FaultRun, InterruptWhileWaitingOnTheNodelistEndsWith255AndKeepsTheConsole) {
     TempDir dir;
@@ -323,11 +250,11 @@ TEST(FaultRun, InterruptWhileWaitingOnTheNodelistEndsWith255AndKeepsTheConsole) 
 
     // The REGION line that would end the scan is still to come.
     if (writer >= 0) {
-        writeAll(writer, ZoneAndRegion + crlfLines({
-                                             "Host,2401,Net_Alpha,Musterstadt,Sysop,49-40-5551234,9600,CM",
-                                             ",17,Sample Box,Musterstadt,Some Sysop,49-40-5551234,9600,CM",
-                                             "Host,2402,Net_Beta,Hamburg,Sysop,49-40-1,9600,CM",
-                                         }));
+        EXPECT_TRUE(writeAll(writer, ZoneAndRegion + crlfLines({
+                                                         "Host,2401,Net_Alpha,Musterstadt,Sysop,49-40-5551234,9600,CM",
+                                                         ",17,Sample Box,Musterstadt,Some Sysop,49-40-5551234,9600,CM",
+                                                         "Host,2402,Net_Beta,Hamburg,Sysop,49-40-1,9600,CM",
+                                                     })));
         EXPECT_TRUE(waitUntilBlockedOnRead(running.pid, writer));
     }
     kill(running.pid, SIGINT);
@@ -336,8 +263,40 @@ TEST(FaultRun, InterruptWhileWaitingOnTheNodelistEndsWith255AndKeepsTheConsole) 
 
     // The console is handed over at the end; VELDRAN.II1, created but never
     // written out, stays empty.
-    expectOutcome(dir, run, NodeHeader + NetAlpha + "Net 2:2402  Net_Beta\r\n", 255,
-                  {{"NODELIST.123", "<fifo>"}, {"VELDRAN.II1", "= "}, {"VELDRAN.INP", "= " + OldOutput}});
+    expectOutcome(dir, run, NodePhaseHeader + NetAlpha + "Net 2:2402  Net_Beta\r\n", 255,
+                  {{"NODELIST.123", "<fifo>"},
+                   {"VELDRAN.II1", "= "},
+                   {"VELDRAN.INP", "= " + OldOutput},
+                   {"VELDRAN.LCK", "= "}});
+}
+
+// A run started in the background by a script inherits the interrupt ignored:
+// it must go on to its end as if nothing had been pressed.
+TEST(FaultRun, InterruptInheritedAsIgnoredStaysIgnored) {
+    TempDir dir;
+    ASSERT_EQ(mkfifo((dir / "NODELIST.123").c_str(), 0644), 0);
+    writeFile(dir / "POINTS24.123", SmallPointlist);
+    writeFile(dir / "VELDRAN.INP", OldOutput);
+    RunningConverter running = startConverterIn(dir.path(), {}, [] { signal(SIGINT, SIG_IGN); });
+    int writer = openWhenReaderWaits(dir / "NODELIST.123");
+    if (writer < 0) ADD_FAILURE() << "the converter never opened the nodelist";
+
+    if (writer >= 0) {
+        EXPECT_TRUE(writeAll(writer, ZoneAndRegion));
+        EXPECT_TRUE(waitUntilBlockedOnRead(running.pid, writer));
+    }
+    kill(running.pid, SIGINT);
+    if (writer >= 0) {
+        EXPECT_TRUE(writeAll(writer, SmallNodelist.substr(ZoneAndRegion.size())));
+        close(writer);
+    }
+    RunResult run = finishWithin(running);
+
+    expectOutcome(dir, run, SmallRunUpToMerge + MergeHeader + RunCompleted, 0,
+                  {{"NODELIST.123", "<fifo>"},
+                   {"POINTS24.123", "= " + SmallPointlist},
+                   {"VELDRAN.INP", "= " + SmallNodeLines + SmallPointLines},
+                   {"VELDRAN.LCK", "= "}});
 }
 
 struct VanishingCase {
@@ -370,10 +329,11 @@ TEST(FaultRun, WorkingFileThatCannotBeReadInTheMergeIsReportedAndKept) {
         {"VELDRAN.II1 opens no more", "VELDRAN.II1", false, byDirectory("VELDRAN.II1"), "<dir>",
          upToMerge + "Lesefehler:VELDRAN.II1\r\n",
          {{"VELDRAN.II2", "= " + SmallPointLines}, {"VELDRAN.INP", "= " + OldOutput}}},
-        // Opened, then unreadable: the merge had already begun VELDRAN.INP, so the
-        // working files are the copy that is left.
+        // Opened, then unreadable: the merge had already begun the new lines,
+        // and drops them.
         {"VELDRAN.II1 reads no more", "VELDRAN.II1", false, byUnreadable("VELDRAN.II1"), "-> /proc/self/mem",
-         upToMerge + "Lesefehler:VELDRAN.II1\r\n", {{"VELDRAN.II2", "= " + SmallPointLines}, {"VELDRAN.INP", "= "}}},
+         upToMerge + "Lesefehler:VELDRAN.II1\r\n",
+         {{"VELDRAN.II2", "= " + SmallPointLines}, {"VELDRAN.INP", "= " + OldOutput}}},
         {"VELDRAN.II2 opens no more", "VELDRAN.II2", true, byDirectory("VELDRAN.II2"), "<dir>",
          upToMerge + "Lesefehler:VELDRAN.II2\r\n",
          {{"VELDRAN.II1", "= " + SmallNodeLines}, {"VELDRAN.INP", "= " + OldOutput}}},
@@ -393,7 +353,7 @@ TEST(FaultRun, WorkingFileThatCannotBeReadInTheMergeIsReportedAndKept) {
                 EXPECT_TRUE(waitUntil([&] { return exists(dir / c.name); }));
             }
             c.replace(dir);
-            writeAll(writer, SmallPointlist);
+            EXPECT_TRUE(writeAll(writer, SmallPointlist));
             close(writer);
         }
         RunResult run = finishWithin(running);
@@ -401,6 +361,7 @@ TEST(FaultRun, WorkingFileThatCannotBeReadInTheMergeIsReportedAndKept) {
         Listing files = c.outputs;
         files["NODELIST.123"] = "= " + SmallNodelist;
         files["POINTS24.123"] = "<fifo>";
+        files["VELDRAN.LCK"] = "= ";
         files[c.name] = c.replacement;
         expectOutcome(dir, run, c.console, 2, files);
     }

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "support/terminal.h"
 #include "support/test_files.h"
 #include "files/directory_search.h"
 
@@ -250,47 +251,24 @@ TEST_F(LineFileTest, RedirectedConsoleGoesOutIn128ByteBlocks) {
     EXPECT_EQ(readFile(dir / "console.out").value_or(""), repeated(130, 'c') + "\r\n");
 }
 
-// Reads what the terminal received within a second.
-std::string drainTerminal(int master) {
-    std::string got;
-    pollfd ready{master, POLLIN, 0};
-    while (poll(&ready, 1, got.empty() ? 1000 : 50) > 0) {
-        char chunk[256];
-        ssize_t n = read(master, chunk, sizeof chunk);
-        if (n <= 0) break;
-        got.append(chunk, static_cast<std::size_t>(n));
-    }
-    return got;
-}
-
 TEST_F(LineFileTest, TerminalGetsItsBytesAtEveryLineEndAndFlush) {
-    int master = posix_openpt(O_RDWR | O_NOCTTY);
-    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) GTEST_SKIP() << "no pseudo terminal here";
-    std::string slavePath = ptsname(master);
-    // Raw mode, so the terminal passes CR LF on unchanged; our descriptor keeps the setting.
-    int slave = open(slavePath.c_str(), O_RDWR | O_NOCTTY);
-    ASSERT_GE(slave, 0);
-    termios mode;
-    ASSERT_EQ(tcgetattr(slave, &mode), 0);
-    cfmakeraw(&mode);
-    ASSERT_EQ(tcsetattr(slave, TCSANOW, &mode), 0);
+    PseudoTerminal pty;
+    if (!pty.opened()) GTEST_SKIP() << "no pseudo terminal here";
 
     LineFile terminal;
-    bind(terminal, sv(slavePath));
+    bind(terminal, sv(pty.path()));
     openWrite(terminal);
     ASSERT_EQ(takeStatus(), 0);
     writeText(terminal, "Net 2:", 0);
-    pollfd ready{master, POLLIN, 0};
+    pollfd ready{pty.master(), POLLIN, 0};
     EXPECT_EQ(poll(&ready, 1, 100), 0) << "bytes reached the terminal before the line end";
     endLine(terminal);
-    EXPECT_EQ(visible(drainTerminal(master)), visible("Net 2:\r\n"));
+    EXPECT_EQ(visible(pty.drain()), visible("Net 2:\r\n"));
     writeText(terminal, "2401 ", 0);
     flushOutput(terminal);
-    EXPECT_EQ(drainTerminal(master), "2401 ");
+    EXPECT_EQ(pty.drain(), "2401 ");
     close(terminal);
     EXPECT_EQ(takeStatus(), 0);
-    ::close(slave);
-    ::close(master);
 }
 
 TEST_F(LineFileTest, ReadAfterFailedOpenLatchesNotOpen) {
@@ -577,6 +555,7 @@ TEST_F(LineFileTest, OpeningForReadingIgnoresCaseInTheCurrentDirectoryOnly) {
     const OpenCase cases[] = {
         {"lower case finds capitals", {{"NODELIST.123", "upper"}}, "nodelist.123", "upper"},
         {"capitals find lower case", {{"points24.123", "lower"}}, "POINTS24.123", "lower"},
+        // ... also when it is the oldest: the files are listed newest first.
         {"first variant in byte order wins",
          {{"Nodelist.123", "mixed"}, {"nodeLIST.123", "other"}, {"NODELIST.123", "upper"}},
          "nodelist.123", "upper"},
@@ -589,7 +568,11 @@ TEST_F(LineFileTest, OpeningForReadingIgnoresCaseInTheCurrentDirectoryOnly) {
     for (const OpenCase& c : cases) {
         TempDir caseDir;
         WorkingDirectory inside(caseDir.path());
-        for (const auto& [name, content] : c.files) writeFile(caseDir / name, content + "\r\n");
+        long long seconds = 1700000000;
+        for (const auto& [name, content] : c.files) {
+            writeFile(caseDir / name, content + "\r\n");
+            setModifiedTime(caseDir / name, seconds--);
+        }
         LineFile file;
         bind(file, c.bound);
         openRead(file);
@@ -606,16 +589,20 @@ TEST_F(LineFileTest, OpeningForReadingIgnoresCaseInTheCurrentDirectoryOnly) {
     }
 }
 
-TEST_F(LineFileTest, DirectoriesAndPathsAreNotOpenedForReading) {
+TEST_F(LineFileTest, DirectoriesPathsAndNamesWithANulAreNotOpenedForReading) {
     ASSERT_EQ(mkdir((dir / "NODELIST.123").c_str(), 0755), 0);
     ASSERT_EQ(mkdir((dir / "sub").c_str(), 0755), 0);
     writeFile(dir / "sub/list.txt", "A\r\n");
-    for (const char* name : {"NODELIST.123", "nodelist.123", "sub/list.txt", dir.path().c_str(), "."}) {
+    // The system would take a name only up to its NUL, and open list.txt.
+    writeFile(dir / "list.txt", "A\r\n");
+    const std::string cutAtNul("list.txt\0.bak", 13);
+    for (const std::string& name : {std::string("NODELIST.123"), std::string("nodelist.123"), std::string("sub/list.txt"),
+                                    dir.path(), std::string("."), cutAtNul}) {
         LineFile file;
-        bind(file, name);
+        bind(file, sv(name));
         openRead(file);
-        EXPECT_NE(takeStatus(), 0) << name;
-        EXPECT_EQ(file.state, FileState::Closed) << name;
+        EXPECT_NE(takeStatus(), 0) << visible(name);
+        EXPECT_EQ(file.state, FileState::Closed) << visible(name);
     }
 }
 

@@ -1,12 +1,19 @@
 #include "support/run_binary.h"
 
+#include <poll.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <stdexcept>
 
-RunningConverter startConverterIn(const std::string& directory, const std::vector<std::string>& args) {
+#include <gtest/gtest.h>
+
+RunningConverter startConverterIn(const std::string& directory, const std::vector<std::string>& args,
+                                  const std::function<void()>& inChild) {
     int fds[2];
     if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
     pid_t pid = fork();
@@ -16,6 +23,7 @@ RunningConverter startConverterIn(const std::string& directory, const std::vecto
         close(fds[0]);
         close(fds[1]);
         if (chdir(directory.c_str()) != 0) _exit(127);
+        if (inChild) inChild();
         std::vector<char*> argv;
         std::string program = NL2VELDRAN_BINARY;
         argv.push_back(program.data());
@@ -29,17 +37,51 @@ RunningConverter startConverterIn(const std::string& directory, const std::vecto
     return RunningConverter{pid, fds[0]};
 }
 
+namespace {
+
+// Far beyond any run the tests make; a converter still running then hangs.
+constexpr auto RunDeadline = std::chrono::seconds(60);
+
+}  // namespace
+
 RunResult finishConverter(RunningConverter& running) {
     RunResult result;
+    const auto deadline = std::chrono::steady_clock::now() + RunDeadline;
+    bool killed = false;
     char chunk[4096];
     for (;;) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            kill(running.pid, SIGKILL);
+            killed = true;
+            break;
+        }
+        pollfd waiting{running.outputPipe, POLLIN, 0};
+        int ready = poll(&waiting, 1, static_cast<int>(left.count()));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) continue;
         ssize_t got = read(running.outputPipe, chunk, sizeof chunk);
         if (got <= 0) break;
         result.output.append(chunk, static_cast<std::size_t>(got));
     }
     close(running.outputPipe);
+    // The output ends before the process does; it must not linger past the deadline either.
     int status = 0;
-    waitpid(running.pid, &status, 0);
+    while (!killed) {
+        pid_t done = waitpid(running.pid, &status, WNOHANG);
+        if (done == running.pid) break;
+        if (std::chrono::steady_clock::now() >= deadline) {
+            kill(running.pid, SIGKILL);
+            killed = true;
+            break;
+        }
+        usleep(1000);
+    }
+    if (killed) {
+        waitpid(running.pid, &status, 0);
+        ADD_FAILURE() << "the converter ran past " << RunDeadline.count() << " s and was killed";
+        return result;
+    }
     if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
     return result;
 }
@@ -53,9 +95,9 @@ std::string examplesDirectory() { return NL2VELDRAN_EXAMPLES; }
 
 namespace fs = std::filesystem;
 
-int copyExamplesTo(const TempDir& dir) {
+int copyExamplesTo(const TempDir& dir, const std::string& subdirectory) {
     int copied = 0;
-    for (const fs::directory_entry& entry : fs::directory_iterator(examplesDirectory())) {
+    for (const fs::directory_entry& entry : fs::directory_iterator(fs::path(examplesDirectory()) / subdirectory)) {
         const std::string name = entry.path().filename().string();
         if (!entry.is_regular_file() || name.front() == '.') continue;
         fs::copy_file(entry.path(), dir / name);

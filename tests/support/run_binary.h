@@ -3,6 +3,7 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,10 @@ struct RunningConverter {
     pid_t pid = -1;
     int outputPipe = -1;
 };
-RunningConverter startConverterIn(const std::string& directory, const std::vector<std::string>& args = {});
+// `inChild`, when given, runs in the child just before the converter is
+// started, to change what it inherits (signal dispositions, the user).
+RunningConverter startConverterIn(const std::string& directory, const std::vector<std::string>& args = {},
+                                  const std::function<void()>& inChild = {});
 
 // Reads the rest of the output and waits for the process to end.
 RunResult finishConverter(RunningConverter& running);
@@ -29,9 +33,10 @@ RunResult finishConverter(RunningConverter& running);
 // The path of the bundled examples directory.
 std::string examplesDirectory();
 
-// Copies every visible file of the bundled examples into `dir`, as `make demo`
+// Copies every visible file of the bundled examples, or of one of their
+// subdirectories (each a pair of lists of its own), into `dir`, as `make demo`
 // does, and says how many.
-int copyExamplesTo(const TempDir& dir);
+int copyExamplesTo(const TempDir& dir, const std::string& subdirectory = "");
 
 // A file of tests/e2e/expected/, or a note that it is missing.
 std::string expectedFile(const std::string& name);

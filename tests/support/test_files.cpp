@@ -1,5 +1,6 @@
 #include "support/test_files.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,6 +38,13 @@ void writeFile(const std::string& path, const std::string& bytes) {
     if (!out) throw std::runtime_error("cannot write " + path);
 }
 
+void setModifiedTime(const std::string& path, long long seconds, long nanoseconds) {
+    // Access time first, modification time second.
+    const struct timespec times[2] = {{static_cast<time_t>(seconds), nanoseconds},
+                                      {static_cast<time_t>(seconds), nanoseconds}};
+    if (utimensat(AT_FDCWD, path.c_str(), times, 0) != 0) throw std::runtime_error("cannot set the time of " + path);
+}
+
 std::optional<std::string> readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::nullopt;
@@ -68,7 +76,7 @@ std::string visible(const std::string& bytes) {
     return shown;
 }
 
-std::string crlfLines(std::initializer_list<std::string> lines) {
+std::string crlfLines(const std::vector<std::string>& lines) {
     std::string joined;
     for (const std::string& line : lines) joined += line + "\r\n";
     return joined;

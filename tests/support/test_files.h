@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 // A fresh directory under /tmp, removed with everything in it at the end.
 class TempDir {
@@ -38,9 +39,13 @@ std::optional<std::string> readFile(const std::string& path);
 
 bool exists(const std::string& path);
 
+// Sets the modification time of what `path` finally refers to, in seconds and
+// nanoseconds since the epoch; throws when it cannot.
+void setModifiedTime(const std::string& path, long long seconds, long nanoseconds = 0);
+
 // The bytes with CR, LF, Ctrl-Z and other control bytes spelled out, so a
 // failing comparison shows where line ends differ.
 std::string visible(const std::string& bytes);
 
 // Joins lines, each ended by CR LF.
-std::string crlfLines(std::initializer_list<std::string> lines);
+std::string crlfLines(const std::vector<std::string>& lines);
