@@ -9,19 +9,48 @@
 
 namespace nl2veldran {
 
+namespace {
+
+// The points of one boss share their address up to the point number, and
+// their key: both are made once for each boss, not once for each point.
+struct BossParts {
+    ShortText<4> net;
+    ShortText<4> node;
+    bool made = false;  // the parts below belong to net and node
+    Text head;          // " (2:" net "/" node "."
+    bool keyed = false; // `key` is the key of the address, made from its parts
+    Text key;
+};
+BossParts boss;
+
+const BossParts& partsOfBoss() {
+    if (!boss.made || !equals(boss.net, currentNet) || !equals(boss.node, bossNode)) {
+        boss.net = currentNet;
+        boss.node = bossNode;
+        boss.made = true;
+        boss.head = join({" (2:", currentNet, "/", bossNode, "."});
+        boss.keyed = addressKeyOfParts(currentNet, bossNode, boss.key);
+    }
+    return boss;
+}
+
+}  // namespace
+
 void makePointLine(TextView line) {
     EntryFields fields = entryFieldsOf(line);
     Text mapLine = pointDialPrefix(fields.phone);
     appendUpcased(mapLine, fields.location);
-    appendAll(mapLine, {" (2:", currentNet, "/", bossNode, ".", fields.number, ")P"});
-    // The key comes from the address's own parts unless a "(2" may stand
-    // before the address (the dial prefix holds only bytes of the phone
-    // field and of our own texts) or the line was cut; then from the line.
-    Text key(TextView{});
+    const BossParts& parts = partsOfBoss();
+    appendAll(mapLine, {parts.head, fields.number, ")P"});
+    // The key is the boss's unless a "(2" may stand before the address (the
+    // dial prefix holds only bytes of the phone field and of our own texts)
+    // or the line was cut; then it is made from the line.
     bool opening = holdsByte(fields.location, '(') || holdsByte(fields.phone, '(');
-    bool fromParts = !opening && mapLine.length() < Text::capacity() && addressKeyOfParts(currentNet, bossNode, key);
-    if (!fromParts) key = addressKeyOf(mapLine);
-    insertEntry(mapLine, key);
+    if (!opening && parts.keyed && mapLine.length() < Text::capacity()) {
+        insertEntry(mapLine, parts.key);
+    } else {
+        insertEntry(mapLine);
+    }
 }
 
 }  // namespace nl2veldran

@@ -89,4 +89,29 @@ TEST_F(PointLineTest, BuildsPrefixLocationAddressAndMark) {
     hubPending = false;
 }
 
+// The points of a boss share the boss's address and key; a boss that comes
+// back after another, and a boss that differs only in its net or its node,
+// still give their own.
+TEST_F(PointLineTest, EachBossGivesItsOwnAddressAndKey) {
+    const struct {
+        const char* net;
+        const char* boss;
+    } bosses[] = {{"2426", "7"}, {"2426", "5"}, {"2426", "7"}, {"2425", "7"}, {"2426", "5"}, {"24.6", "5"}};
+    openSlot(runSlot, "run.out", SlotMode::Write);
+    for (const auto& b : bosses) {
+        assign(currentNet, b.net);
+        assign(bossNode, b.boss);
+        makePointLine(Text(",1,N,Ort,Op,49-40-1,300"));
+    }
+    flushRun();
+    close(runFile);
+    EXPECT_EQ(visible(readFile(dir / "run.out").value_or("<unreadable>")),
+              visible("49-40#ORT (2:24.6/5.1)P\r\n"  // key 2:24: the net's dot cuts it
+                      "49-40#ORT (2:2425/7.1)P\r\n"
+                      "49-40#ORT (2:2426/5.1)P\r\n"
+                      "49-40#ORT (2:2426/5.1)P\r\n"
+                      "49-40#ORT (2:2426/7.1)P\r\n"
+                      "49-40#ORT (2:2426/7.1)P\r\n"));
+}
+
 }  // namespace
