@@ -7,26 +7,12 @@
 
 #include <bit>
 #include <cstdint>
-#include <cstring>
 
 #include "text/short_text.h"
 
 namespace nl2veldran {
 
 namespace byte_words_detail {
-
-// The eight bytes at `bytes` as one word, the first byte in the lowest bits
-// whatever the machine's byte order.
-inline std::uint64_t wordAt(const unsigned char* bytes) {
-    std::uint64_t word;
-    std::memcpy(&word, bytes, sizeof word);
-    if constexpr (std::endian::native == std::endian::big) {
-        std::uint64_t reversed = 0;
-        for (int i = 0; i < 8; ++i, word >>= 8) reversed = (reversed << 8) | (word & 0xFF);
-        word = reversed;
-    }
-    return word;
-}
 
 // The top bit of every byte of `word` that equals `ch`, and no other bit: a
 // byte that is not 0 after the XOR has one of its low seven bits set, which

@@ -4,6 +4,7 @@
 // checking bounds.
 #pragma once
 
+#include <bit>
 #include <cassert>
 #include <cstdint>
 #include <cstring>
@@ -28,6 +29,19 @@ struct TextView {
     TextView(std::string_view chars)
         : data(reinterpret_cast<const unsigned char*>(chars.data())), length(static_cast<int>(chars.size())) {}
 };
+
+// The eight bytes at `bytes` as one word, the first byte in the lowest bits
+// whatever the machine's byte order.
+inline std::uint64_t wordAt(const unsigned char* bytes) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes, sizeof word);
+    if constexpr (std::endian::native == std::endian::big) {
+        std::uint64_t reversed = 0;
+        for (int i = 0; i < 8; ++i, word >>= 8) reversed = (reversed << 8) | (word & 0xFF);
+        word = reversed;
+    }
+    return word;
+}
 
 // moveBytes for more than 64 bytes. Out of line, so that the compiler calls
 // the library for them instead of putting a string instruction in its place,
@@ -242,7 +256,18 @@ Order compareLonger(TextView a, TextView b);
 inline Order compare(TextView a, TextView b) {
     int shorter = a.length < b.length ? a.length : b.length;
     if (shorter > 16) return compareLonger(a, b);
-    for (int i = 0; i < shorter; ++i) {
+    int i = 0;
+    if (shorter >= 8) {
+        // Keys of one net share their first eight bytes as a rule: those are
+        // compared at once, and the first that differs is found in the XOR.
+        std::uint64_t differ = wordAt(a.data) ^ wordAt(b.data);
+        if (differ != 0) {
+            int at = std::countr_zero(differ) / 8;
+            return a.data[at] < b.data[at] ? Order::Less : Order::Greater;
+        }
+        i = 8;
+    }
+    for (; i < shorter; ++i) {
         if (a.data[i] != b.data[i]) return a.data[i] < b.data[i] ? Order::Less : Order::Greater;
     }
     if (a.length < b.length) return Order::Less;

@@ -226,6 +226,13 @@ TEST(ShortText, CompareOrdersByUnsignedBytesThenLength) {
         {"\x80", "A", Order::Greater},     // bytes compare unsigned
         {"A\xFF", "A\x01", Order::Greater},
         {std::string("A\0B", 3), std::string("A\0C", 3), Order::Less},
+        // The first eight bytes are compared as one word: a difference at any
+        // of their places, and just after them.
+        {"2:401/0017", "2:401/0018", Order::Less},
+        {"ABCDEFG1x", "ABCDEFG2a", Order::Less},
+        {"ABCDEFGH1", "ABCDEFGH2", Order::Less},
+        {"\x80" "BCDEFGH", "ABCDEFGH", Order::Greater},
+        {"AB\xFF" "DEFGH", "AB\x01" "DEFGH", Order::Greater},
         // Texts of up to 16 characters are compared in place, longer ones by the library.
         {"0123456789ABCDEF", "0123456789ABCDEG", Order::Less},
         {"0123456789ABCDEF", "0123456789ABCDEF0", Order::Less},
