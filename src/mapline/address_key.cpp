@@ -104,7 +104,7 @@ Text addressKeyOf(const Text& line) {
     return key;
 }
 
-bool addressKeyOfParts(TextView net, TextView node, Text& key) {
+bool keyStartOfNet(TextView net, Text& start) {
     if (net.length > 4) return false;
     // Tested without a branch per byte: these bytes are all but never there.
     bool odd = false;
@@ -112,18 +112,29 @@ bool addressKeyOfParts(TextView net, TextView node, Text& key) {
         unsigned char ch = net.data[i];
         odd |= (ch == '.') | (ch == '/') | (ch == ')');
     }
+    if (odd) return false;
+    // A four-digit net loses its first digit, so 2401 gives 2:401/.
+    start.store("2:");
+    start.append(net.length == 4 ? sliceView(net, 2, 3) : net);
+    start.append('/');
+    return true;
+}
+
+bool addressKeyOfNode(const Text& keyStart, TextView node, Text& key) {
+    bool odd = false;
     for (int i = 0; i < node.length; ++i) {
         unsigned char ch = node.data[i];
         odd |= (ch == '.') | (ch == ')');
     }
     if (odd) return false;
-    // The key of the prefix "2:" net "/", put together from the net itself:
-    // a four-digit net loses its first digit, so 2401 gives 2:401/.
-    key.store("2:");
-    key.append(net.length == 4 ? sliceView(net, 2, 3) : net);
-    key.append('/');
+    key.store(keyStart);
     appendNodePart(key, sliceView(node, 1, 10));
     return true;
+}
+
+bool addressKeyOfParts(TextView net, TextView node, Text& key) {
+    Text start(TextView{});
+    return keyStartOfNet(net, start) && addressKeyOfNode(start, node, key);
 }
 
 }  // namespace nl2veldran

@@ -18,4 +18,11 @@ Text addressKeyOf(const Text& line);
 // False otherwise, with `key` unspecified; the caller then asks addressKeyOf.
 bool addressKeyOfParts(TextView net, TextView node, Text& key);
 
+// addressKeyOfParts in two steps, for a net whose nodes follow one another:
+// the start of the key that the net gives ("2:", the net without the first
+// digit of a four-digit one, "/"), false when the net cannot give one; then
+// the key of one node from that start, false when the node cannot.
+bool keyStartOfNet(TextView net, Text& start);
+bool addressKeyOfNode(const Text& keyStart, TextView node, Text& key);
+
 }  // namespace nl2veldran

@@ -18,18 +18,40 @@ Text hostAddress() {
     return concat(sliceView(address, 1, find("/", address)), "0)");
 }
 
+// The nodes of one net share the start of their address and of their key:
+// both are made once for each net, not once for each node.
+struct NetParts {
+    ShortText<4> net;
+    bool made = false;  // the parts below belong to net
+    Text head;          // " (2:" net "/"
+    bool keyed = false; // `keyStart` is the net's start of a key
+    Text keyStart;
+};
+NetParts netParts;
+
+const NetParts& partsOfNet() {
+    if (!netParts.made || !equals(netParts.net, currentNet)) {
+        netParts.net = currentNet;
+        netParts.made = true;
+        netParts.head = join({" (2:", currentNet, "/"});
+        netParts.keyed = keyStartOfNet(currentNet, netParts.keyStart);
+    }
+    return netParts;
+}
+
 }  // namespace
 
 void makeNodeLine(const Text& line) {
     EntryFields fields = entryFieldsOf(line);
     Text mapLine = nodeDialPrefix(fields.phone);
     appendUpcased(mapLine, fields.location);
+    const NetParts& parts = partsOfNet();
     TextView node = fields.number;
     if (hostPending) {
         mapLine.append(hostAddress());
         node = "0";
     } else {
-        appendAll(mapLine, {" (2:", currentNet, "/", node, ")"});
+        appendAll(mapLine, {parts.head, node, ")"});
     }
     if (hostPending) mapLine.append('H');
     if (hubPending) mapLine.append('B');
@@ -40,7 +62,8 @@ void makeNodeLine(const Text& line) {
     // field and of our own texts) or the line was cut; then from the line.
     Text key(TextView{});
     bool opening = holdsByte(fields.location, '(') || holdsByte(fields.phone, '(');
-    bool fromParts = !opening && mapLine.length() < Text::capacity() && addressKeyOfParts(currentNet, node, key);
+    bool fromParts = !opening && mapLine.length() < Text::capacity() && parts.keyed &&
+                     addressKeyOfNode(parts.keyStart, node, key);
     if (!fromParts) key = addressKeyOf(mapLine);
     insertEntry(mapLine, key);
 }

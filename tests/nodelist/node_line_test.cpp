@@ -126,4 +126,21 @@ TEST_F(NodeLineTest, MarksReachOnlyTheLineTheyWereSetFor) {
                                   })));
 }
 
+// The nodes of a net share the start of its address and key; a net that
+// comes back after another still gives its own, and a net that gives no key
+// start leaves the key to the line.
+TEST_F(NodeLineTest, EachNetGivesItsOwnAddressAndKey) {
+    for (const char* net : {"2401", "240", "2401", "24/5", "2401"}) {
+        assign(currentNet, net);
+        makeNodeLine(Text(",7,Box,Ort,Sysop,49-40-1,9600"));
+    }
+    EXPECT_EQ(visible(written()), visible(crlfLines({
+                                      "49-40#ORT (2:24/5/7)",  // key 2:24/05/7, from the line
+                                      "49-40#ORT (2:240/7)",
+                                      "49-40#ORT (2:2401/7)",
+                                      "49-40#ORT (2:2401/7)",
+                                      "49-40#ORT (2:2401/7)",
+                                  })));
+}
+
 }  // namespace
