@@ -17,7 +17,13 @@ build:
 demo: build
 	scripts/demo.sh $(BUILD_DIR)/nl2veldran examples
 
+# CMake leaves the tests out when GoogleTest is missing; say so rather than pass on no tests.
 test: build
+	@if [ ! -f $(BUILD_DIR)/tests/CTestTestfile.cmake ]; then \
+	    echo "make test: the tests need GoogleTest, which is missing: install libgtest-dev" \
+	         "(Debian and Ubuntu: sudo apt-get install libgtest-dev) and run make test again." >&2; \
+	    exit 1; \
+	fi
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
 test-sanitize:
