@@ -15,13 +15,16 @@
 #include <utility>
 #include <vector>
 
-#include "driver/run_state.h"
+#include "files/line_file.h"
+#include "mapline/address_key.h"
+#include "mapline/dial_prefix.h"
+#include "mapline/sorted_run.h"
 #include "nodelist/node_line.h"
-#include "order/address_key.h"
-#include "order/sorted_run.h"
 #include "pointlist/point_line.h"
+#include "state/run_state.h"
 #include "text/fields.h"
-#include "text/line_file.h"
+
+using namespace nl2veldran;
 
 namespace {
 
@@ -77,9 +80,7 @@ std::vector<Text> mapLines(int nodes) {
 // runFile on /dev/null with its slot buffer; the sorted run writes there.
 void openDiscardingRunFile() {
     takeStatus();
-    bind(runFile, "/dev/null");
-    openWrite(runFile);
-    attachBuffer(runFile, runBuffer, SlotBufferSize);
+    openSlot(runSlot, "/dev/null", SlotMode::Write);
     if (takeStatus() != 0) {
         std::fprintf(stderr, "micro_bench: cannot write /dev/null\n");
         std::exit(1);
@@ -126,9 +127,7 @@ struct ListFixture {
 };
 
 void openList() {
-    bind(listFile, "LIST.TXT");
-    openRead(listFile);
-    attachBuffer(listFile, listBuffer, SlotBufferSize);
+    openSlot(listSlot, "LIST.TXT", SlotMode::Read);
 }
 
 void BM_readLine(benchmark::State& state) {

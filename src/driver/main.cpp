@@ -1,3 +1,3 @@
 #include "driver/run_driver.h"
 
-int main(int argc, char** argv) { runConverter(argc, argv); }
+int main(int argc, char** argv) { nl2veldran::runConverter(argc, argv); }

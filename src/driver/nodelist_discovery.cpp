@@ -2,9 +2,10 @@
 
 #include <string>
 
-#include "driver/run_state.h"
-#include "text/directory.h"
-#include "text/line_file.h"
+#include "files/directory_search.h"
+#include "state/run_state.h"
+
+namespace nl2veldran {
 
 Text firstWordOf(int argc, char** argv) {
     Text word(TextView{});
@@ -28,7 +29,7 @@ bool hasNumericExtension(TextView name) {
     return toInteger(slice(name, dot + 1, 3)).errorPosition == 0;
 }
 
-void findNodelist() {
+bool findNodelist() {
     std::string pattern(nodelistName.view());
     std::string directory = ".";
     std::size_t slash = pattern.rfind('/');
@@ -39,10 +40,10 @@ void findNodelist() {
     for (const std::string& entry : sortedEntries(directory)) {
         if (matchesWildcard(pattern, entry) && hasNumericExtension(TextView(entry))) {
             assign(nodelistName, TextView(entry));
-            return;
+            return true;
         }
     }
-    writeText(console, "Es konnte keine NODELIST gefunden werden !!!", 0);
-    endLine(console);
-    endProcess(1);
+    return false;
 }
+
+}  // namespace nl2veldran

@@ -4,6 +4,8 @@
 
 #include "text/short_text.h"
 
+namespace nl2veldran {
+
 // The first word of the command line: the arguments joined by one blank, the
 // first run of bytes above code 32, cut to 255. Empty when there is none.
 Text firstWordOf(int argc, char** argv);
@@ -13,6 +15,8 @@ Text firstWordOf(int argc, char** argv);
 bool hasNumericExtension(TextView name);
 
 // Replaces the pattern in nodelistName with the plain name of the first entry,
-// in byte order, that matches it and has a numeric extension. Without one it
-// writes its message and ends the process with exit code 1.
-void findNodelist();
+// in byte order, that matches it and has a numeric extension. False, with
+// nodelistName unchanged, when there is none.
+bool findNodelist();
+
+}  // namespace nl2veldran

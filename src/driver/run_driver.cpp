@@ -3,31 +3,23 @@
 #include <cstring>
 
 #include "driver/nodelist_discovery.h"
-#include "driver/run_state.h"
+#include "files/console.h"
 #include "nodelist/region_scan.h"
 #include "order/final_merge.h"
 #include "pointlist/pointlist_location.h"
 #include "pointlist/pointlist_scan.h"
-#include "text/line_file.h"
+#include "state/run_state.h"
 
 #ifndef NL2VELDRAN_VERSION
 #define NL2VELDRAN_VERSION "0.0.0"
 #endif
 
-namespace {
+namespace nl2veldran {
 
-constexpr int ExitDone = 0;
-constexpr int ExitFileFailed = 2;
+namespace {
 
 void say(TextView text) {
     writeText(console, text, 0);
-    endLine(console);
-}
-
-// "Lesefehler:" or "Schreibfehler:" and the name, written whole however long.
-void sayFailure(TextView what, TextView name) {
-    writeText(console, what, 0);
-    writeText(console, name, 0);
     endLine(console);
 }
 
@@ -66,28 +58,31 @@ void stopOnLatchedFailure() {
     takeStatus();
     // The failure may have silenced the end of a console line, such as the line of nets.
     if (console.lineOpen) endLine(console);
-    sayFailure(failure.side == FailureSide::Read ? "Lesefehler:" : "Schreibfehler:", failure.name);
+    writeFailureLine(failure.side == FailureSide::Read ? ReadFailure : WriteFailure, failure.name);
     endProcess(ExitFileFailed);
 }
 
-// The sorted run starts empty and every phase leaves it so.
-void setStartingValues() { currentZone = 0; }
+void chooseNodelist(int argc, char** argv) {
+    nodelistName = firstWordOf(argc, argv);
+    if (nodelistName.length() == 0) assign(nodelistName, "nodelist.*");
+    if (findNodelist()) return;
+    say("Es konnte keine NODELIST gefunden werden !!!");
+    endProcess(ExitNoNodelist);
+}
 
-// Both are attempted whatever the first gave; one query covers both.
+// Both are attempted whatever the first gave; one query covers both, and
+// names the nodelist whichever failed.
 void openNodePhaseFiles() {
-    bind(listFile, nodelistName);
-    openRead(listFile);
-    bind(runFile, "VELDRAN.II1");
-    openWrite(runFile);
+    openSlot(listSlot, nodelistName, SlotMode::Read);
+    openSlot(runSlot, "VELDRAN.II1", SlotMode::Write);
+    if (takeStatus() == 0) return;
+    writeFailureLine(ReadFailure, nodelistName);
+    endProcess(ExitDone);
 }
 
 void runNodePhase() {
     say("Erstelle VELDRAN.INP fuer Region 2:24\r\n");
-    attachBuffer(listFile, listBuffer, SlotBufferSize);
-    attachBuffer(runFile, runBuffer, SlotBufferSize);
-    hostPending = false;
-    hubPending = false;
-    keepScanning = true;
+    startNodePhase();
     scanRegion();
     close(listFile);
     close(runFile);
@@ -95,7 +90,12 @@ void runNodePhase() {
 }
 
 void runPointPhase() {
-    if (!locatePointlist()) endProcess(ExitDone);
+    if (!locatePointlist()) {
+        say("");
+        say("Notfalls die POINTS24.??? auf die Endung der NODELIST kopieren !");
+        endProcess(ExitDone);
+    }
+    startPointPhase();
     scanPointlist();
     stopOnLatchedFailure();
 }
@@ -116,18 +116,12 @@ void runMerge() {
 void runConverter(int argc, char** argv) {
     openConsole();
     answerInformationRequest(argc, argv);
-    setStartingValues();
-    nodelistName = firstWordOf(argc, argv);
-    if (nodelistName.length() == 0) assign(nodelistName, "nodelist.*");
-    findNodelist();
+    chooseNodelist(argc, argv);
     openNodePhaseFiles();
-    if (takeStatus() != 0) {
-        // Named after the nodelist even when VELDRAN.II1 could not be created.
-        sayFailure("Lesefehler:", nodelistName);
-        endProcess(ExitDone);
-    }
     runNodePhase();
     runPointPhase();
     runMerge();
     endProcess(ExitDone);
 }
+
+}  // namespace nl2veldran

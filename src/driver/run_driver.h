@@ -1,7 +1,21 @@
 // The run from start to exit: choose the nodelist, convert its region-24 nets,
 // add the region's points, merge both into VELDRAN.INP, and end with the exit
-// code (0 done or stopped as designed, 1 no nodelist, 2 a file failed, 255 interrupted).
+// code. The driver alone chooses exit codes and writes the messages that end
+// a run on a failure.
 #pragma once
+
+#include "platform/platform.h"
+
+namespace nl2veldran {
+
+enum ExitCode : int {
+    ExitDone = 0,           // converted, or stopped as designed
+    ExitNoNodelist = 1,     // no entry matched with a numeric extension
+    ExitFileFailed = 2,     // a file failed after the first check
+    ExitInterrupted = InterruptExitCode,  // the keyboard interrupt
+};
 
 // Runs the converter on the command line and ends the process.
 [[noreturn]] void runConverter(int argc, char** argv);
+
+}  // namespace nl2veldran

@@ -1,30 +1,11 @@
 #include "nodelist/node_line.h"
 
-#include "driver/run_state.h"
-#include "order/sorted_run.h"
+#include "mapline/dial_prefix.h"
+#include "mapline/sorted_run.h"
+#include "state/run_state.h"
 #include "text/fields.h"
 
-bool hasUndashedCountryCode(const Text& phone) {
-    return startsWith(phone, "49") && !(phone.length() >= 3 && phone.cell(3) == '-');
-}
-
-Text nodeDialPrefix(Text t) {
-    if (hasUndashedCountryCode(t)) insertAt("-", t, 3);
-    int firstDash = find("-", t);
-    if (firstDash == 0) return Text(NoDialPrefix);
-    // '@' marks the first dash while the second is looked for.
-    setCharAt(t, firstDash, '@');
-    if (find("-", t) == 0) {
-        // Area code and number only: the country is 49.
-        setCharAt(t, find("@", t), '-');
-        t = concat("49@", t);
-    }
-    t = slice(t, 1, find("-", t) - 1);
-    t.append('#');
-    int mark = find("@", t);
-    if (mark > 0) setCharAt(t, mark, '-');
-    return t;
-}
+namespace nl2veldran {
 
 namespace {
 
@@ -48,3 +29,5 @@ void makeNodeLine(const Text& line) {
     hubPending = false;
     insertEntry(mapLine);
 }
+
+}  // namespace nl2veldran

@@ -1,9 +1,12 @@
 #include "nodelist/region_scan.h"
 
-#include "driver/run_state.h"
+#include "files/console.h"
+#include "mapline/sorted_run.h"
 #include "nodelist/node_line.h"
-#include "order/sorted_run.h"
-#include "text/line_file.h"
+#include "state/run_state.h"
+#include "text/fields.h"
+
+namespace nl2veldran {
 
 namespace {
 
@@ -12,7 +15,7 @@ namespace {
 int capitaliseKeyword() {
     int comma = find(",", currentLine);
     int last = comma == 0 ? currentLine.length() : comma;
-    for (int p = 1; p <= last; ++p) currentLine.setCell(p, upcase(currentLine.cell(p)));
+    for (int p = 1; p <= last; ++p) setCharAt(currentLine, p, upcase(charAt(currentLine, p)));
     return comma;
 }
 
@@ -22,7 +25,7 @@ void takeZone(int comma) {
     if (comma == 0 || comma == currentLine.length()) {
         currentZone = 0;
     } else {
-        currentZone = static_cast<std::uint8_t>(currentLine.cell(comma + 1) - '0');
+        currentZone = static_cast<std::uint8_t>(charAt(currentLine, comma + 1) - '0');
     }
 }
 
@@ -30,7 +33,7 @@ void takeZone(int comma) {
 // without the comma that follows it.
 void takeNetNumber() {
     assign(currentNet, slice(currentLine, 6, 4));
-    if (currentNet.length() == 4 && currentNet.cell(4) == ',') setLength(currentNet, 3);
+    if (currentNet.length() == 4 && charAt(currentNet, 4) == ',') setLength(currentNet, 3);
 }
 
 void writeNetLine() {
@@ -39,7 +42,8 @@ void writeNetLine() {
     writeChar(console, ':', 0);
     writeText(console, currentNet, 4);
     writeText(console, "  ", 0);
-    writeText(console, netNameOf(currentLine), 0);
+    // The net's name is the host line's third field.
+    writeText(console, fieldOf(currentLine, 3), 0);
     endLine(console);
 }
 
@@ -77,12 +81,6 @@ void scanNets() {
 
 }  // namespace
 
-Text netNameOf(const Text& line) {
-    Text rest = slice(line, find(",", line) + 1, 255);
-    rest = slice(rest, find(",", rest) + 1, 255);
-    return slice(rest, 1, find(",", rest) - 1);
-}
-
 void scanRegion() {
     while (keepScanning && readNextLine(listFile, currentLine)) {
         if (startsWith(currentLine, ";")) continue;
@@ -96,3 +94,5 @@ void scanRegion() {
     }
     flushRun();
 }
+
+}  // namespace nl2veldran

@@ -3,13 +3,11 @@
 // the REGION line that follows.
 #pragma once
 
-#include "text/short_text.h"
-
-// The text between the second and third comma of a host line: the net's name.
-// Empty when the line holds fewer than three commas.
-Text netNameOf(const Text& line);
+namespace nl2veldran {
 
 // Reads listFile (the nodelist) and fills runFile (VELDRAN.II1) net by net.
 // Returns at the end of the region, the end of the file or a latched failure,
 // with the sorted run flushed.
 void scanRegion();
+
+}  // namespace nl2veldran

@@ -1,25 +1,16 @@
 #include "order/final_merge.h"
 
-#include "driver/run_state.h"
-#include "order/address_key.h"
-#include "text/line_file.h"
+#include "mapline/address_key.h"
+#include "state/run_state.h"
+
+namespace nl2veldran {
 
 namespace {
 
 // In the merge the slots hold other files than in the phases before.
-LineFile& output = listFile;          // VELDRAN.INP, written
-LineFile& nodeLines = runFile;        // VELDRAN.II1, read
-LineFile& pointLines = secondRunFile;  // VELDRAN.II2, read
-
-void openSlot(LineFile& file, TextView name, unsigned char* buffer, bool forWriting) {
-    bind(file, name);
-    if (forWriting) {
-        openWrite(file);
-    } else {
-        openRead(file);
-    }
-    attachBuffer(file, buffer, SlotBufferSize);
-}
+LineFile& output = listSlot.file;           // VELDRAN.INP, written
+LineFile& nodeLines = runSlot.file;         // VELDRAN.II1, read
+LineFile& pointLines = secondRunSlot.file;  // VELDRAN.II2, read
 
 void closeIfOpen(LineFile& file) {
     if (file.state != FileState::Closed) close(file);
@@ -50,14 +41,14 @@ void mergeIntermediates() {
     // The working files are opened first: when one does not open (or any
     // failure is already latched), the last run's VELDRAN.INP is not emptied
     // for a merge that cannot happen.
-    openSlot(nodeLines, "VELDRAN.II1", runBuffer, false);
-    openSlot(pointLines, "VELDRAN.II2", secondRunBuffer, false);
+    openSlot(runSlot, "VELDRAN.II1", SlotMode::Read);
+    openSlot(secondRunSlot, "VELDRAN.II2", SlotMode::Read);
     if (fileStatus != 0) {
         closeIfOpen(nodeLines);
         closeIfOpen(pointLines);
         return;
     }
-    openSlot(output, "VELDRAN.INP", listBuffer, true);
+    openSlot(listSlot, "VELDRAN.INP", SlotMode::Write);
 
     Text nodeLine;
     Text pointLine;
@@ -89,3 +80,5 @@ void eraseIntermediates() {
     erase(nodeLines);
     erase(pointLines);
 }
+
+}  // namespace nl2veldran

@@ -2,6 +2,8 @@
 // merged by address key into VELDRAN.INP, a node's line before its points.
 #pragma once
 
+namespace nl2veldran {
+
 // Opens both working files, creates VELDRAN.INP, merges them into it and closes
 // all three. When a working file does not open, or a failure is already
 // latched, VELDRAN.INP is left as it was.
@@ -10,3 +12,5 @@ void mergeIntermediates();
 
 // Erases VELDRAN.II1 and VELDRAN.II2; done only once the merge is known complete.
 void eraseIntermediates();
+
+}  // namespace nl2veldran

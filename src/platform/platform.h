@@ -20,6 +20,7 @@ inline constexpr FileHandle NoHandle = -1;
 // own number where it has one, else one of these.
 inline constexpr int ErrorShortWrite = 1001;  // a block write stored fewer bytes than given
 inline constexpr int ErrorIsDirectory = 1005;
+inline constexpr int ErrorNoSuchFile = 1008;
 inline constexpr int ErrorInterrupted = 1006;  // the keyboard interrupt cut the call short
 inline constexpr int ErrorUnknown = 1007;      // the system gave a number outside 1..32767
 
@@ -33,7 +34,7 @@ struct OpenResult {
 
 struct TransferResult {
     int count = 0;  // bytes moved
-    int error = 0;
+    int error = 0;  // ErrorInterrupted: the keyboard interrupt cut in; the caller may go on
 };
 
 // Opens an existing file for reading only. A directory does not open
@@ -51,8 +52,8 @@ OpenResult createExclusively(std::string_view name);
 TransferResult readBlock(FileHandle file, unsigned char* buffer, int size);
 
 // Writes all `count` bytes, or fails: ErrorShortWrite when the system took
-// fewer and gave no reason.
-int writeBlock(FileHandle file, const unsigned char* bytes, int count);
+// fewer and gave no reason. The count says how many went out before a failure.
+TransferResult writeBlock(FileHandle file, const unsigned char* bytes, int count);
 
 // Closes the file; the standard streams are never closed.
 int closeFile(FileHandle file);

@@ -4,11 +4,10 @@
 
 #include "text/short_text.h"
 
-// The dial prefix of a point's phone field; its rule differs from the node
-// rule in the checks on numbers that begin with 49 and in dropping a leading 0
-// of the area code.
-Text pointDialPrefix(Text phone);
+namespace nl2veldran {
 
 // Builds the map line of `line` for the boss currentNet/bossNode and inserts it
 // into the sorted run.
 void makePointLine(const Text& line);
+
+}  // namespace nl2veldran

@@ -1,7 +1,9 @@
 #include "pointlist/pointlist_location.h"
 
-#include "driver/run_state.h"
-#include "text/line_file.h"
+#include "files/console.h"
+#include "state/run_state.h"
+
+namespace nl2veldran {
 
 namespace {
 
@@ -11,7 +13,7 @@ unsigned char plus(unsigned char ch, int n) { return static_cast<unsigned char>(
 // Every name tried holds "points24", so there are three characters to take.
 DayPart lastThreeOf(const Text& name) {
     int n = name.length();
-    return DayPart{name.cell(n - 2), name.cell(n - 1), name.cell(n)};
+    return DayPart{charAt(name, n - 2), charAt(name, n - 1), charAt(name, n)};
 }
 
 void replaceDayPart(DayPart day) {
@@ -24,16 +26,11 @@ void replaceDayPart(DayPart day) {
 // True when the name in pointlistName opens; the query also reports any
 // failure latched since the one before.
 bool tryPointlist() {
-    bind(listFile, pointlistName);
-    openRead(listFile);
+    openSlot(listSlot, pointlistName, SlotMode::Read);
     return takeStatus() == 0;
 }
 
-void reportFailedAttempt() {
-    writeText(console, "Lesefehler:", 0);
-    writeText(console, pointlistName, 0);
-    endLine(console);
-}
+void reportFailedAttempt() { writeFailureLine(ReadFailure, pointlistName); }
 
 }  // namespace
 
@@ -92,8 +89,7 @@ bool locatePointlist() {
     replaceDayPart(laterIssue(sameWeek));
     if (tryPointlist()) return true;
     reportFailedAttempt();
-    endLine(console);
-    writeText(console, "Notfalls die POINTS24.??? auf die Endung der NODELIST kopieren !", 0);
-    endLine(console);
     return false;
 }
+
+}  // namespace nl2veldran

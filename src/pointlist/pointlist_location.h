@@ -4,6 +4,8 @@
 
 #include "text/short_text.h"
 
+namespace nl2veldran {
+
 // The day number of an issue as three character codes, counted in 8-bit
 // arithmetic so that any extension gives a name to try.
 struct DayPart {
@@ -23,6 +25,8 @@ DayPart earlierIssue(DayPart day);
 DayPart laterIssue(DayPart day);
 
 // Opens listFile on the first of the three names that opens, writing a
-// "Lesefehler:" line for each that does not. After three failures it writes
-// the advice and returns false; nothing is then open.
+// "Lesefehler:" line for each that does not. False after three failures;
+// nothing is then open.
 bool locatePointlist();
+
+}  // namespace nl2veldran

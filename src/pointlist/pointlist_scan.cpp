@@ -1,9 +1,11 @@
 #include "pointlist/pointlist_scan.h"
 
-#include "driver/run_state.h"
-#include "order/sorted_run.h"
+#include "files/console.h"
+#include "mapline/sorted_run.h"
 #include "pointlist/point_line.h"
-#include "text/line_file.h"
+#include "state/run_state.h"
+
+namespace nl2veldran {
 
 namespace {
 
@@ -38,17 +40,12 @@ BossAddress bossAddressOf(const Text& line) {
 }
 
 void scanPointlist() {
-    bind(runFile, "VELDRAN.II2");
-    openWrite(runFile);
-    attachBuffer(runFile, runBuffer, SlotBufferSize);
+    openSlot(runSlot, "VELDRAN.II2", SlotMode::Write);
     writeText(console, "Lese      :", 0);
     writeText(console, pointlistName, 0);
     endLine(console);
     writeText(console, "Ergaenze VELDRAN.INP mit Points der Region 2:24\r\n", 0);
     endLine(console);
-    attachBuffer(listFile, listBuffer, SlotBufferSize);
-    assign(currentNet, "");
-    assign(bossNode, "");
 
     while (readNextLine(listFile, currentLine)) {
         if (startsWith(currentLine, "H")) {
@@ -64,3 +61,5 @@ void scanPointlist() {
     close(runFile);
     endLine(console);
 }
+
+}  // namespace nl2veldran

@@ -4,6 +4,8 @@
 
 #include "text/short_text.h"
 
+namespace nl2veldran {
+
 // Takes a boss line ("H...,...,net/node,...") apart: the net text and the boss
 // node found in the ten characters after its second comma. A line with only
 // one comma is looked at from its start, that comma turned into '*'. A line
@@ -16,5 +18,7 @@ BossAddress bossAddressOf(const Text& line);
 
 // Creates VELDRAN.II2 in runFile, converts every point of listFile into it and
 // closes both. Prints the nets met on one console line. Reading ends at the end
-// of the list or as soon as fileStatus is set.
+// of the list or as soon as fileStatus is set. Starts from startPointPhase().
 void scanPointlist();
+
+}  // namespace nl2veldran

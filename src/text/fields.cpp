@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+namespace nl2veldran {
+
 Text fieldOf(TextView line, int k) {
     const unsigned char* start = line.data;
     const unsigned char* end = line.data + line.length;
@@ -34,3 +36,5 @@ EntryFields entryFieldsOf(TextView line) {
     };
     return EntryFields{field(2), field(4), field(6)};
 }
+
+}  // namespace nl2veldran

@@ -3,6 +3,8 @@
 
 #include "text/short_text.h"
 
+namespace nl2veldran {
+
 // Field k (k >= 2) of `line`: the text between its (k-1)-th and k-th comma,
 // empty when the line holds fewer than k commas.
 Text fieldOf(TextView line, int k);
@@ -16,3 +18,5 @@ struct EntryFields {
 
 // Fields 2, 4 and 6 of `line`, by the rule of fieldOf, in one pass.
 EntryFields entryFieldsOf(TextView line);
+
+}  // namespace nl2veldran

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace nl2veldran {
+
 Text slice(TextView text, int start, int count) { return Text(sliceView(text, start, count)); }
 
 int findLonger(TextView pattern, TextView text) {
@@ -97,3 +99,5 @@ IntegerResult toInteger(TextView text) {
     if (negative) signedValue = static_cast<std::int32_t>(0u - value);
     return IntegerResult{signedValue, 0};
 }
+
+}  // namespace nl2veldran

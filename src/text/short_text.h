@@ -4,10 +4,13 @@
 // checking bounds.
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
 #include <string_view>
+
+namespace nl2veldran {
 
 inline constexpr unsigned char noCharacters[1] = {0};
 
@@ -26,11 +29,21 @@ struct TextView {
         : data(reinterpret_cast<const unsigned char*>(chars.data())), length(static_cast<int>(chars.size())) {}
 };
 
+template <int N>
+class ShortText;
+template <int N>
+unsigned char charAt(const ShortText<N>& text, int p);
+template <int N>
+void setCharAt(ShortText<N>& text, int p, unsigned char ch);
+template <int N>
+void setLength(ShortText<N>& text, int n);
+
 // A text of 0..N bytes stored inline at positions 1..N. Cells beyond the length
 // keep what was last stored in them. A default-constructed text is empty and
 // zero-filled; one built from a value or copied holds only that value's
 // characters, its other cells unspecified, since texts are copied per line and
-// a copy should cost its length.
+// a copy should cost its length. Single cells are read and changed through
+// charAt and setCharAt only.
 template <int N>
 class ShortText {
     static_assert(N >= 1 && N <= 255, "a text holds 1 to 255 characters");
@@ -56,12 +69,6 @@ public:
     int length() const { return count; }
     static constexpr int capacity() { return N; }
 
-    // Raw cell access for positions 1..N; callers check the range.
-    unsigned char cell(int position) const { return cells[position - 1]; }
-    void setCell(int position, unsigned char ch) { cells[position - 1] = ch; }
-    void setRawLength(int n) { count = static_cast<std::uint8_t>(n); }
-    unsigned char* storage() { return cells; }
-
     // Keeps the first N characters of `value`; cells beyond them stay as they are.
     void store(TextView value) {
         int kept = value.length < N ? value.length : N;
@@ -80,7 +87,11 @@ public:
     }
 
 private:
-    std::uint8_t count;
+    friend unsigned char charAt<N>(const ShortText<N>& text, int p);
+    friend void setCharAt<N>(ShortText<N>& text, int p, unsigned char ch);
+    friend void setLength<N>(ShortText<N>& text, int n);
+
+    std::uint8_t count;  // 0..N
     // Left uninitialised on copies: only the characters in use are copied.
     unsigned char cells[N];
 };
@@ -101,8 +112,6 @@ template <int N>
 void assign(ShortText<N>& dest, TextView value) {
     dest.store(value);
 }
-
-inline int lengthOf(TextView text) { return text.length; }
 
 // Characters from `start` on, at most `count` of them; a start below 1 counts
 // from 1, a negative count gives an empty text.
@@ -195,24 +204,28 @@ void deleteAt(ShortText<N>& text, int position, int count) {
 template <int N>
 void setLength(ShortText<N>& text, int n) {
     int length = n & 0xFF;
-    text.setRawLength(length > N ? N : length);
+    text.count = static_cast<std::uint8_t>(length > N ? N : length);
 }
 
-// Position 0 reads the length as a character; 1..N read the cell.
+// Position 0 reads the length as a character; 1..N read the cell, also beyond
+// the length.
 template <int N>
 unsigned char charAt(const ShortText<N>& text, int p) {
-    if (p == 0) return static_cast<unsigned char>(text.length());
-    if (p < 0 || p > N) return 0;
-    return text.cell(p);
+    assert(p >= 0 && p <= N && "a position within the text's storage");
+    if (p == 0) return text.count;
+    return text.cells[p - 1];
 }
 
 // Position 0 sets the length to the code of `ch`; 1..N write the cell and
 // leave the length alone.
 template <int N>
 void setCharAt(ShortText<N>& text, int p, unsigned char ch) {
+    assert(p >= 0 && p <= N && "a position within the text's storage");
     if (p == 0) {
         setLength(text, ch);
-    } else if (p > 0 && p <= N) {
-        text.setCell(p, ch);
+    } else {
+        text.cells[p - 1] = ch;
     }
 }
+
+}  // namespace nl2veldran

@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "driver/run_state.h"
+#include "state/run_state.h"
 #include "support/test_files.h"
-#include "text/directory.h"
+#include "files/directory_search.h"
+
+using namespace nl2veldran;
 
 namespace {
 

@@ -4,10 +4,12 @@
 
 #include <string>
 
-#include "driver/run_state.h"
-#include "order/sorted_run.h"
+#include "state/run_state.h"
+#include "mapline/sorted_run.h"
 #include "support/test_files.h"
-#include "text/line_file.h"
+#include "files/console.h"
+
+using namespace nl2veldran;
 
 namespace {
 

@@ -7,33 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "driver/run_state.h"
-#include "order/sorted_run.h"
+#include "state/run_state.h"
+#include "mapline/sorted_run.h"
 #include "support/test_files.h"
-#include "text/line_file.h"
+#include "files/console.h"
+
+using namespace nl2veldran;
 
 namespace {
-
-struct NetNameCase {
-    const char* line;
-    const char* name;
-};
-
-TEST(NetName, TextBetweenSecondAndThirdComma) {
-    const NetNameCase cases[] = {
-        {"HOST,2401,Net_Alpha,Town_A", "Net_Alpha"},
-        {"HOST,2401,Net_Alpha", ""},
-        {"HOST,2401,,Town_A", ""},
-        {",1,Node_One,Town_A,Sysop", "Node_One"},
-        {"HOST,2401", ""},
-        {"HOST", ""},
-        {"", ""},
-    };
-    for (const NetNameCase& c : cases) {
-        SCOPED_TRACE(c.line);
-        EXPECT_EQ(netNameOf(Text(c.line)).view(), c.name);
-    }
-}
 
 // The scan reads list.txt and writes run.out and console.out; the fixture sets
 // the state the driver leaves before the node phase.
@@ -233,7 +214,7 @@ TEST_F(RegionScanTest, FailedWriteBeforeTheSearchResumesStopsIt) {
 TEST_F(RegionScanTest, LatchedStatusBeforeTheScanReadsNothing) {
     openList({"Zone,2,Z", "Host,2401,Alpha,Town_A,S,00-00-1,9600"});
     assign(currentLine, "untouched");
-    fileStatus = StatusShortWrite;
+    fileStatus = ErrorShortWrite;
     scanRegion();
     EXPECT_EQ(currentLine.view(), "untouched");
     takeStatus();

@@ -4,9 +4,11 @@
 
 #include <string>
 
-#include "driver/run_state.h"
+#include "state/run_state.h"
 #include "support/test_files.h"
-#include "text/line_file.h"
+#include "files/console.h"
+
+using namespace nl2veldran;
 
 namespace {
 

@@ -4,9 +4,11 @@
 
 #include <string>
 
-#include "driver/run_state.h"
+#include "state/run_state.h"
 #include "support/test_files.h"
-#include "text/line_file.h"
+#include "files/console.h"
+
+using namespace nl2veldran;
 
 namespace {
 
@@ -76,8 +78,6 @@ protected:
     WorkingDirectory inDir{dir.path()};
 };
 
-const std::string Advice = "Notfalls die POINTS24.??? auf die Endung der NODELIST kopieren !";
-
 struct NameCase {
     const char* nodelist;
     std::string first;
@@ -104,7 +104,7 @@ TEST_F(PointlistLocationTest, TriesThreeNamesBuiltFromTheNodelistName) {
         assign(nodelistName, c.nodelist);
         EXPECT_FALSE(locatePointlist()) << c.nodelist;
         EXPECT_EQ(visible(consoleOutput()), visible(crlfLines({"", "", "Lesefehler:" + c.first, "Lesefehler:" + c.earlier,
-                                                              "Lesefehler:" + c.later, "", Advice})))
+                                                              "Lesefehler:" + c.later})))
             << c.nodelist;
         EXPECT_EQ(listFile.state, FileState::Closed) << c.nodelist;
         EXPECT_EQ(fileStatus, 0) << "the last attempt's query clears the status";

@@ -4,10 +4,12 @@
 
 #include <string>
 
-#include "driver/run_state.h"
-#include "order/sorted_run.h"
+#include "state/run_state.h"
+#include "mapline/sorted_run.h"
 #include "support/test_files.h"
-#include "text/line_file.h"
+#include "files/console.h"
+
+using namespace nl2veldran;
 
 namespace {
 
@@ -67,9 +69,9 @@ protected:
     void scan(const std::string& list) {
         writeFile(dir / "points24.123", list);
         assign(pointlistName, "points24.123");
-        bind(listFile, pointlistName);
-        openRead(listFile);
+        openSlot(listSlot, pointlistName, SlotMode::Read);
         ASSERT_EQ(takeStatus(), 0);
+        startPointPhase();
         scanPointlist();
         close(console);
     }

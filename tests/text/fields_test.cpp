@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace nl2veldran;
+
 namespace {
 
 struct FieldCase {
@@ -27,6 +29,11 @@ TEST(Fields, FieldKLiesBetweenTheCommasAroundIt) {
         {"no commas", 2, ""},
         {"", 2, ""},
         {"a,b,c", 9, ""},
+        // The net's name on a host line is its third field.
+        {"HOST,2401,Net_Alpha,Town_A", 3, "Net_Alpha"},
+        {"HOST,2401,Net_Alpha", 3, ""},
+        {"HOST,2401,,Town_A", 3, ""},
+        {"HOST", 3, ""},
     };
     for (const FieldCase& c : cases) {
         EXPECT_EQ(fieldOf(c.line, c.k).view(), c.expected) << "field " << c.k << " of \"" << c.line << "\"";

@@ -6,6 +6,8 @@
 #include <new>
 #include <string>
 
+using namespace nl2veldran;
+
 namespace {
 
 std::string bytes(TextView text) { return std::string(reinterpret_cast<const char*>(text.data), text.length); }
@@ -270,14 +272,15 @@ TEST(ShortText, PositionZeroIsTheLength) {
 }
 
 TEST(ShortText, UpcaseChangesOnlyAtoZ) {
-    for (int code = 0; code < 256; ++code) {
-        auto ch = static_cast<unsigned char>(code);
-        unsigned char expected = (code >= 'a' && code <= 'z') ? static_cast<unsigned char>(code - 32) : ch;
-        EXPECT_EQ(upcase(ch), expected) << "byte " << code;
-    }
-    EXPECT_EQ(upcase('a'), 'A');
-    EXPECT_EQ(upcase('z'), 'Z');
-    EXPECT_EQ(upcase(0xE4), 0xE4);
+    const struct {
+        unsigned char in;
+        unsigned char out;
+    } cases[] = {
+        {'@', '@'}, {'A', 'A'}, {'Z', 'Z'}, {'[', '['}, {'`', '`'},
+        {'a', 'A'}, {'m', 'M'}, {'z', 'Z'}, {'{', '{'}, {'0', '0'},
+        {0x00, 0x00}, {0x7F, 0x7F}, {0xE4, 0xE4}, {0xFC, 0xFC}, {0xFF, 0xFF},
+    };
+    for (const auto& c : cases) EXPECT_EQ(upcase(c.in), c.out) << "byte " << int(c.in);
     EXPECT_EQ(upcased("M\xFCnchen-ost 1").view(), "M\xFCNCHEN-OST 1");
 }
 

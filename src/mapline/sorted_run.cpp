@@ -1,10 +1,12 @@
-#include "order/sorted_run.h"
+#include "mapline/sorted_run.h"
 
 #include <cassert>
 
-#include "driver/run_state.h"
-#include "order/address_key.h"
-#include "text/line_file.h"
+#include "files/line_file.h"
+#include "mapline/address_key.h"
+#include "state/run_state.h"
+
+namespace nl2veldran {
 
 SortedRun sortedRun;
 
@@ -18,6 +20,8 @@ constexpr int PoolSize = RunLimit + (MemoryReserve + int(sizeof(RunEntry)) - 1) 
 static_assert(int(sizeof(RunEntry)) <= MemoryReserve, "the reserve must hold one entry");
 
 RunEntry pool[PoolSize];
+// The entries of the pool that the run does not hold, linked by `next`;
+// together with the run they are the first `poolEntries` entries of `pool`.
 RunEntry* freeEntries = nullptr;
 int poolEntries = 0;  // how many entries of `pool` make up the pool; fewer only in tests
 
@@ -77,6 +81,18 @@ void linkInOrder(RunEntry* entry, const Text& key) {
     *place = entry;
 }
 
+// Checks the run's invariants in debug builds.
+[[maybe_unused]] bool runIsOrdered() {
+    int visited = 0;
+    const RunEntry* last = nullptr;
+    for (const RunEntry* entry = sortedRun.head; entry != nullptr; entry = entry->next) {
+        if (last != nullptr && compare(last->key, entry->key) == Order::Greater) return false;
+        last = entry;
+        ++visited;
+    }
+    return visited == sortedRun.count && last == sortedRun.tail;
+}
+
 }  // namespace
 
 // Every entry in use is held by the run, so the count says what is taken.
@@ -97,8 +113,20 @@ void insertEntry(const Text& line) {
     linkInOrder(entry, key);
     ++sortedRun.count;
     if (sortedRun.count > RunLimit || freeEntryMemory() < MemoryReserve) writeHead();
+    assert(runIsOrdered() && "keys never decrease along the run");
 }
 
 void flushRun() {
     while (sortedRun.head != nullptr) writeHead();
 }
+
+void discardRun() {
+    while (RunEntry* first = sortedRun.head) {
+        sortedRun.head = first->next;
+        releaseEntry(first);
+    }
+    sortedRun.tail = nullptr;
+    sortedRun.count = 0;
+}
+
+}  // namespace nl2veldran

@@ -5,4 +5,8 @@
 
 #include "text/short_text.h"
 
+namespace nl2veldran {
+
 Text addressKeyOf(const Text& line);
+
+}  // namespace nl2veldran

@@ -1,18 +1,11 @@
-#include "text/line_file.h"
+#include "files/line_file.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <string>
 
-#include "text/directory.h"
+#include "files/console.h"
+#include "files/directory_search.h"
 
-std::int16_t fileStatus = 0;
-LatchedFailure latchedFailure;
-LineFile console;
+namespace nl2veldran {
 
 namespace {
 
@@ -20,48 +13,25 @@ constexpr unsigned char CarriageReturn = 13;
 constexpr unsigned char LineFeed = 10;
 constexpr unsigned char CtrlZ = 26;
 
-volatile sig_atomic_t interruptRequested = 0;
-bool processEnding = false;
-
-extern "C" void noteInterrupt(int) { interruptRequested = 1; }
-
-// A keyboard interrupt ends the run here, before the next transfer.
-void honourInterrupt() {
-    if (interruptRequested && !processEnding) endProcess(255);
-}
-
-// Stores a failure. The first failure since the last query names the file:
-// later ones are mostly its consequences.
-void latch(const LineFile& file, int code, FailureSide side) {
-    if (fileStatus == 0) {
-        latchedFailure.name = file.name;
-        latchedFailure.side = side;
-    }
-    fileStatus = static_cast<std::int16_t>(code);
-}
-
-void latchErrno(const LineFile& file, FailureSide side) { latch(file, errno, side); }
+void latch(const LineFile& file, int code, FailureSide side) { latchFailure(file.name, code, side); }
 
 std::string boundName(const LineFile& file) { return std::string(file.name.view()); }
 
-// Hands the buffered bytes of an output to the file system and empties the buffer.
+// Hands the buffered bytes of an output to the file system and empties the
+// buffer. A failed hand-over loses the block.
 void handOver(LineFile& file) {
     int done = 0;
     while (done < file.position) {
-        ssize_t written = ::write(file.descriptor, file.buffer + done, static_cast<std::size_t>(file.position - done));
-        if (written < 0 && errno == EINTR) {
+        TransferResult written = writeBlock(file.handle, file.buffer + done, file.position - done);
+        done += written.count;
+        if (written.error == ErrorInterrupted) {
             honourInterrupt();
             continue;
         }
-        if (written < 0) {
-            latchErrno(file, FailureSide::Write);
+        if (written.error != 0) {
+            latch(file, written.error, FailureSide::Write);
             break;
         }
-        if (written == 0) {
-            latch(file, StatusShortWrite, FailureSide::Write);
-            break;
-        }
-        done += static_cast<int>(written);
     }
     file.position = 0;
 }
@@ -71,17 +41,17 @@ bool fetchBlock(LineFile& file) {
     file.position = 0;
     file.end = 0;
     for (;;) {
-        ssize_t got = ::read(file.descriptor, file.buffer, static_cast<std::size_t>(file.bufferSize));
-        if (got < 0 && errno == EINTR) {
+        TransferResult got = readBlock(file.handle, file.buffer, file.bufferSize);
+        if (got.error == ErrorInterrupted) {
             honourInterrupt();
             continue;
         }
-        if (got < 0) {
-            latchErrno(file, FailureSide::Read);
+        if (got.error != 0) {
+            latch(file, got.error, FailureSide::Read);
             return false;
         }
-        file.end = static_cast<int>(got);
-        return got > 0;
+        file.end = got.count;
+        return got.count > 0;
     }
 }
 
@@ -148,74 +118,25 @@ void writeField(LineFile& file, const unsigned char* bytes, int count, int width
     if (count > 0 || width > 0) file.lineOpen = true;
 }
 
-// Opens `path`, retrying when a signal other than the interrupt cuts in (a
-// FIFO waits for its writer).
-int openRetrying(const std::string& path, int flags) {
+// Opens `name` for reading, waiting out an interrupted open unless the run is
+// to end.
+OpenResult openExisting(const std::string& name) {
     for (;;) {
-        int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EINTR) return fd;
+        OpenResult opened = openForReading(name);
+        if (opened.error != ErrorInterrupted) return opened;
         honourInterrupt();
     }
 }
 
-// The entry of the current directory whose name equals `name` apart from case.
-std::string caseVariantOf(const std::string& name) {
-    for (const std::string& entry : sortedEntries(".")) {
-        if (equalIgnoringCase(entry, name)) return entry;
-    }
-    return std::string();
-}
-
-void startTransfers(LineFile& file, int fd, FileState state) {
-    file.descriptor = fd;
+void startTransfers(LineFile& file, FileHandle handle, FileState state) {
+    file.handle = handle;
     file.state = state;
     file.position = 0;
     file.end = 0;
     file.lineOpen = false;
 }
 
-// A closed standard stream would hand its number to the next file opened, and
-// console messages would land in a list or in VELDRAN.INP.
-void reserveStandardStreams() {
-    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
-        if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
-            int held = ::open("/dev/null", O_RDWR);
-            if (held >= 0 && held != fd) {
-                dup2(held, fd);
-                ::close(held);
-            }
-        }
-    }
-}
-
 }  // namespace
-
-std::int16_t takeStatus() {
-    std::int16_t code = fileStatus;
-    fileStatus = 0;
-    return code;
-}
-
-void openConsole() {
-    reserveStandardStreams();
-    // A reader that goes away is a failed write like any other, not the end of the process.
-    signal(SIGPIPE, SIG_IGN);
-    struct sigaction action = {};
-    action.sa_handler = noteInterrupt;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = 0;  // no restart: a read that waits on a slow input must end
-    sigaction(SIGINT, &action, nullptr);
-    bind(console, "");
-    openWrite(console);
-}
-
-void endProcess(int exitCode) {
-    // The console's last block is written even when an interrupt cuts in.
-    processEnding = true;
-    if (console.state == FileState::Writing) handOver(console);
-    console.state = FileState::Closed;
-    _exit(exitCode);
-}
 
 void bind(LineFile& file, TextView name) {
     if (file.state != FileState::Closed) close(file);
@@ -227,51 +148,46 @@ void openRead(LineFile& file) {
     if (file.state != FileState::Closed) close(file);
     file.openSide = FailureSide::Read;
     if (file.name.length() == 0) {
-        startTransfers(file, STDIN_FILENO, FileState::Reading);
+        startTransfers(file, standardInput(), FileState::Reading);
         return;
     }
     std::string name = boundName(file);
     // Lists are opened in the current directory only.
     if (name.find('/') != std::string::npos) {
-        latch(file, ENOENT, FailureSide::Read);
+        latch(file, ErrorNoSuchFile, FailureSide::Read);
         return;
     }
-    int fd = openRetrying(name, O_RDONLY);
-    int error = errno;
-    if (fd < 0 && error == ENOENT) {
+    OpenResult opened = openExisting(name);
+    if (opened.error == ErrorNoSuchFile) {
         std::string variant = caseVariantOf(name);
-        if (!variant.empty()) {
-            fd = openRetrying(variant, O_RDONLY);
-            error = errno;
-        }
+        if (!variant.empty()) opened = openExisting(variant);
     }
-    if (fd < 0) {
-        latch(file, error, FailureSide::Read);
+    if (opened.error != 0) {
+        latch(file, opened.error, FailureSide::Read);
         return;
     }
-    struct stat info;
-    if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
-        ::close(fd);
-        latch(file, EISDIR, FailureSide::Read);
-        return;
-    }
-    startTransfers(file, fd, FileState::Reading);
+    startTransfers(file, opened.handle, FileState::Reading);
 }
 
 void openWrite(LineFile& file) {
     honourInterrupt();
     if (file.state != FileState::Closed) close(file);
     file.openSide = FailureSide::Write;
-    int fd = STDOUT_FILENO;
+    FileHandle handle = standardOutput();
     if (file.name.length() > 0) {
-        fd = openRetrying(boundName(file), O_WRONLY | O_CREAT | O_TRUNC);
-        if (fd < 0) {
-            latchErrno(file, FailureSide::Write);
+        OpenResult created;
+        do {
+            created = createForWriting(boundName(file));
+            if (created.error == ErrorInterrupted) honourInterrupt();
+        } while (created.error == ErrorInterrupted);
+        if (created.error != 0) {
+            latch(file, created.error, FailureSide::Write);
             return;
         }
+        handle = created.handle;
     }
-    startTransfers(file, fd, FileState::Writing);
-    file.isDevice = isatty(fd) == 1;
+    startTransfers(file, handle, FileState::Writing);
+    file.isDevice = isTerminal(handle);
 }
 
 void attachBuffer(LineFile& file, unsigned char* buffer, int size) {
@@ -288,40 +204,35 @@ void close(LineFile& file) {
         return;
     }
     if (file.state == FileState::Writing) handOver(file);
-    bool standardStream = file.name.length() == 0;
-    if (!standardStream && ::close(file.descriptor) != 0) {
-        latchErrno(file, file.state == FileState::Writing ? FailureSide::Write : FailureSide::Read);
-    }
+    int error = closeFile(file.handle);
+    if (error != 0) latch(file, error, file.state == FileState::Writing ? FailureSide::Write : FailureSide::Read);
     file.state = FileState::Closed;
-    file.descriptor = -1;
+    file.handle = NoHandle;
     file.position = 0;
     file.end = 0;
 }
 
 void erase(LineFile& file) {
     honourInterrupt();
-    std::string name = boundName(file);
-    if (::unlink(name.c_str()) != 0) latchErrno(file, FailureSide::Write);
+    int error = removeFile(boundName(file));
+    if (error != 0) latch(file, error, FailureSide::Write);
 }
 
 void readLine(LineFile& file, Text& text) {
-    text.setRawLength(0);
+    setLength(text, 0);
     if (!mayRead(file)) return;
-    unsigned char* out = text.storage();
-    int stored = 0;
     for (;;) {
         if (file.position == file.end && !fetchBlock(file)) break;
         const unsigned char* next = file.buffer + file.position;
         int available = file.end - file.position;
-        int limit = available < Text::capacity() - stored ? available : Text::capacity() - stored;
+        int room = Text::capacity() - text.length();
+        int limit = available < room ? available : room;
         int taken = bytesBefore(next, limit, CarriageReturn);
         taken = bytesBefore(next, taken, CtrlZ);
-        std::memcpy(out + stored, next, static_cast<std::size_t>(taken));
-        stored += taken;
+        text.append(TextView(next, taken));
         file.position += taken;
-        if (taken < limit || stored == Text::capacity()) break;
+        if (taken < limit || text.length() == Text::capacity()) break;
     }
-    text.setRawLength(stored);
     if (fileStatus != 0) return;
     // Skip the rest of the line and its end.
     for (;;) {
@@ -374,3 +285,5 @@ void flushOutput(LineFile& file) {
     honourInterrupt();
     if (fileStatus == 0 && file.state == FileState::Writing && file.isDevice) handOver(file);
 }
+
+}  // namespace nl2veldran

@@ -1,12 +1,14 @@
 // The global state of one run: the names, the line last read, the scan state
-// and the three file slots with their buffers. Everything starts empty, zero
-// or false; each phase sets and changes what its own unit says.
+// and the three file slots with their buffers. Each phase starts from the
+// values its start function sets and changes only what its own unit says.
 #pragma once
 
 #include <cstdint>
 
-#include "text/line_file.h"
+#include "files/line_file.h"
 #include "text/short_text.h"
+
+namespace nl2veldran {
 
 // The search pattern until discovery replaces it with the chosen nodelist's name.
 extern Text nodelistName;
@@ -27,14 +29,35 @@ extern bool keepScanning;
 extern bool hostPending;
 extern bool hubPending;
 
-// The three slots, reopened from phase to phase, each with its own buffer:
+// The node phase starts in zone 0, scanning, with no mark pending.
+void startNodePhase();
+
+// The point phase starts with no net and no boss.
+void startPointPhase();
+
+constexpr int SlotBufferSize = 8192;
+
+// A LineFile reopened from phase to phase, with a buffer that is its own for
+// the whole run: the block size is what a stopped run's files show.
+struct FileSlot {
+    LineFile file;
+    unsigned char buffer[SlotBufferSize];
+};
+
 // listFile reads the nodelist, then the point list, then writes VELDRAN.INP;
 // runFile writes VELDRAN.II1, then VELDRAN.II2, then reads VELDRAN.II1;
 // secondRunFile reads VELDRAN.II2 in the merge.
-constexpr int SlotBufferSize = 8192;
-extern LineFile listFile;
-extern LineFile runFile;
-extern LineFile secondRunFile;
-extern unsigned char listBuffer[SlotBufferSize];
-extern unsigned char runBuffer[SlotBufferSize];
-extern unsigned char secondRunBuffer[SlotBufferSize];
+extern FileSlot listSlot;
+extern FileSlot runSlot;
+extern FileSlot secondRunSlot;
+extern LineFile& listFile;
+extern LineFile& runFile;
+extern LineFile& secondRunFile;
+
+enum class SlotMode { Read, Write };
+
+// Binds the slot's file to `name`, opens it for reading or creates it for
+// writing, and attaches the slot's own buffer. A failure is latched.
+void openSlot(FileSlot& slot, TextView name, SlotMode mode);
+
+}  // namespace nl2veldran

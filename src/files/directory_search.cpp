@@ -1,19 +1,24 @@
-#include "text/directory.h"
-
-#include <dirent.h>
+#include "files/directory_search.h"
 
 #include <algorithm>
 
+#include "platform/platform.h"
 #include "text/short_text.h"
+
+namespace nl2veldran {
 
 std::vector<std::string> sortedEntries(const std::string& directory) {
     std::vector<std::string> names;
-    DIR* handle = opendir(directory.c_str());
-    if (handle == nullptr) return names;
-    while (dirent* entry = readdir(handle)) names.emplace_back(entry->d_name);
-    closedir(handle);
+    for (DirectoryEntry& entry : listDirectory(directory)) names.push_back(std::move(entry.name));
     std::sort(names.begin(), names.end());
     return names;
+}
+
+std::string caseVariantOf(const std::string& name) {
+    for (const std::string& entry : sortedEntries(".")) {
+        if (equalIgnoringCase(entry, name)) return entry;
+    }
+    return std::string();
 }
 
 bool equalIgnoringCase(std::string_view a, std::string_view b) {
@@ -46,3 +51,5 @@ bool matchesWildcard(std::string_view pattern, std::string_view name) {
     while (p < pattern.size() && pattern[p] == '*') ++p;
     return p == pattern.size();
 }
+
+}  // namespace nl2veldran

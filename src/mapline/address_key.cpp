@@ -1,4 +1,6 @@
-#include "order/address_key.h"
+#include "mapline/address_key.h"
+
+namespace nl2veldran {
 
 Text addressKeyOf(const Text& line) {
     TextView s = line;
@@ -25,3 +27,5 @@ Text addressKeyOf(const Text& line) {
     key.append(node);
     return key;
 }
+
+}  // namespace nl2veldran

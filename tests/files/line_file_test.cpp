@@ -1,4 +1,4 @@
-#include "text/line_file.h"
+#include "files/console.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -15,7 +15,9 @@
 #include <vector>
 
 #include "support/test_files.h"
-#include "text/directory.h"
+#include "files/directory_search.h"
+
+using namespace nl2veldran;
 
 namespace {
 

@@ -8,6 +8,8 @@
 
 #include "text/short_text.h"
 
+namespace nl2veldran {
+
 constexpr int RunLimit = 500;
 constexpr int MemoryReserve = 144;
 
@@ -17,8 +19,12 @@ struct RunEntry {
     RunEntry* next = nullptr;
 };
 
+// Invariants between calls: following `next` from `head` visits `count`
+// entries and ends at `tail`; their keys never decrease along the way, and
+// entries with equal keys stand in the order they were inserted; `count` is
+// at most RunLimit. Every entry not held here is on the pool's free list.
 struct SortedRun {
-    RunEntry* head = nullptr;  // smallest key; keys never decrease along `next`
+    RunEntry* head = nullptr;  // smallest key, or none when empty
     RunEntry* tail = nullptr;  // greatest key, where lines in list order go at once
     std::uint16_t count = 0;
 };
@@ -40,3 +46,9 @@ int freeEntryMemory();
 // Makes the pool behave as if it held only `entries` entries (at least 1, at
 // most its real size); the run must be empty. Lets tests reach the floor.
 void limitEntryPool(int entries);
+
+// Gives every held entry back without writing it, for a harness whose run
+// ended in the middle of a phase.
+void discardRun();
+
+}  // namespace nl2veldran

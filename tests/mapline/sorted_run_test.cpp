@@ -1,4 +1,4 @@
-#include "order/sorted_run.h"
+#include "mapline/sorted_run.h"
 
 #include <gtest/gtest.h>
 
@@ -7,10 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "driver/run_state.h"
-#include "order/address_key.h"
+#include "state/run_state.h"
+#include "mapline/address_key.h"
 #include "support/test_files.h"
-#include "text/line_file.h"
+#include "files/console.h"
+
+using namespace nl2veldran;
 
 namespace {
 

@@ -1,8 +1,10 @@
-#include "order/address_key.h"
+#include "mapline/address_key.h"
 
 #include <gtest/gtest.h>
 
 #include <iterator>
+
+using namespace nl2veldran;
 
 namespace {
 

@@ -1,10 +1,12 @@
-#include "text/directory.h"
+#include "files/directory_search.h"
 
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
 #include "support/test_files.h"
+
+using namespace nl2veldran;
 
 namespace {
 

@@ -1,28 +1,25 @@
-// Buffered DOS-style text files read and written line by line, the console on
-// standard output, and the one latched failure status that all of them share.
-// Operations never raise: a failure is stored in fileStatus, and while it is set
-// every read and every new write (console included) does nothing; closing
-// still hands over what was buffered before.
+// Buffered DOS-style text files read and written line by line. Operations
+// never raise: a failure is latched in fileStatus, and while it is set every
+// read and every new write (console included) does nothing; opening, closing
+// and erasing still go ahead, and closing still hands over what was buffered.
 #pragma once
 
-#include <cstdint>
-
+#include "files/file_status.h"
+#include "platform/platform.h"
 #include "text/short_text.h"
 
-enum class FileState { Closed, Reading, Writing };
+namespace nl2veldran {
 
-// Which way the failing operation went: opening for reading and reading count
-// as Read; creating, writing and closing an output count as Write.
-enum class FailureSide { Read, Write };
+enum class FileState { Closed, Reading, Writing };
 
 struct LineFile {
     ShortText<79> name;  // empty: standard input or output
     FileState state = FileState::Closed;
     FailureSide openSide = FailureSide::Read;  // of the last open attempt
-    int descriptor = -1;
-    unsigned char* buffer = defaultBuffer;
+    FileHandle handle = NoHandle;              // open while Reading or Writing
+    unsigned char* buffer = defaultBuffer;     // bufferSize bytes, never null
     int bufferSize = sizeof defaultBuffer;
-    int position = 0;  // next byte to read, or next free cell to write
+    int position = 0;  // next byte to read, or next free cell to write; at most `end` or bufferSize
     int end = 0;       // bytes delivered by the last block fetch
     bool isDevice = false;
     bool lineOpen = false;  // characters written since the last line end
@@ -32,37 +29,6 @@ struct LineFile {
     LineFile(const LineFile&) = delete;
     LineFile& operator=(const LineFile&) = delete;
 };
-
-// Codes of our own, beside the file system's error numbers.
-constexpr std::int16_t StatusShortWrite = 1001;
-constexpr std::int16_t StatusNotOpen = 1002;
-constexpr std::int16_t StatusNotOpenForReading = 1003;
-constexpr std::int16_t StatusNotOpenForWriting = 1004;
-
-// The latched status: 0, or the code of a failure since the last takeStatus.
-extern std::int16_t fileStatus;
-
-// The bound name and side of the operation that latched fileStatus; only
-// meaningful while fileStatus is set.
-struct LatchedFailure {
-    ShortText<79> name;
-    FailureSide side = FailureSide::Read;
-};
-extern LatchedFailure latchedFailure;
-
-// Returns fileStatus and clears it.
-std::int16_t takeStatus();
-
-// Standard output, open for writing from openConsole until endProcess.
-extern LineFile console;
-
-// Opens the console on standard output and arranges that a keyboard interrupt
-// ends the process with code 255 at the next file operation.
-void openConsole();
-
-// Hands the console's buffered bytes to standard output and ends the process.
-// Other open files are not written out.
-[[noreturn]] void endProcess(int exitCode);
 
 // Closes `file` if it is open and records `name`, cut to 79 characters.
 void bind(LineFile& file, TextView name);
@@ -107,3 +73,5 @@ void endLine(LineFile& file);
 
 // A terminal gets its buffered bytes at once; disk files wait for full blocks.
 void flushOutput(LineFile& file);
+
+}  // namespace nl2veldran

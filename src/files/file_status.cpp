@@ -1,0 +1,22 @@
+#include "files/file_status.h"
+
+namespace nl2veldran {
+
+std::int16_t fileStatus = 0;
+LatchedFailure latchedFailure;
+
+void latchFailure(TextView name, int code, FailureSide side) {
+    if (fileStatus == 0) {
+        latchedFailure.name = ShortText<79>(name);
+        latchedFailure.side = side;
+    }
+    fileStatus = static_cast<std::int16_t>(code);
+}
+
+std::int16_t takeStatus() {
+    std::int16_t code = fileStatus;
+    fileStatus = 0;
+    return code;
+}
+
+}  // namespace nl2veldran

@@ -1,0 +1,39 @@
+// The one latched failure status of all file operations of the process, the
+// console included, and what the driver needs to name the failed file.
+#pragma once
+
+#include <cstdint>
+
+#include "text/short_text.h"
+
+namespace nl2veldran {
+
+// Which way the failing operation went: opening for reading and reading count
+// as Read; creating, writing, closing an output and erasing count as Write.
+enum class FailureSide { Read, Write };
+
+// Codes of our own, beside the platform's error numbers.
+constexpr std::int16_t StatusNotOpen = 1002;
+constexpr std::int16_t StatusNotOpenForReading = 1003;
+constexpr std::int16_t StatusNotOpenForWriting = 1004;
+
+// 0, or the code of the latest failure since the last takeStatus. Set by every
+// failing file operation; a success never clears it. While it is set, every
+// read and write of every LineFile does nothing.
+extern std::int16_t fileStatus;
+
+// The bound name and side of the first failure since the last takeStatus;
+// later ones are mostly its consequences. Meaningful only while fileStatus is set.
+struct LatchedFailure {
+    ShortText<79> name;
+    FailureSide side = FailureSide::Read;
+};
+extern LatchedFailure latchedFailure;
+
+// Stores a failure of the file bound to `name`.
+void latchFailure(TextView name, int code, FailureSide side);
+
+// Returns fileStatus and clears it.
+std::int16_t takeStatus();
+
+}  // namespace nl2veldran

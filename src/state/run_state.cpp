@@ -1,0 +1,45 @@
+#include "state/run_state.h"
+
+namespace nl2veldran {
+
+Text nodelistName;
+Text pointlistName;
+Text currentLine;
+
+std::uint8_t currentZone = 0;
+ShortText<4> currentNet;
+ShortText<4> bossNode;
+bool keepScanning = true;
+bool hostPending = false;
+bool hubPending = false;
+
+FileSlot listSlot;
+FileSlot runSlot;
+FileSlot secondRunSlot;
+LineFile& listFile = listSlot.file;
+LineFile& runFile = runSlot.file;
+LineFile& secondRunFile = secondRunSlot.file;
+
+void startNodePhase() {
+    currentZone = 0;
+    keepScanning = true;
+    hostPending = false;
+    hubPending = false;
+}
+
+void startPointPhase() {
+    assign(currentNet, "");
+    assign(bossNode, "");
+}
+
+void openSlot(FileSlot& slot, TextView name, SlotMode mode) {
+    bind(slot.file, name);
+    if (mode == SlotMode::Read) {
+        openRead(slot.file);
+    } else {
+        openWrite(slot.file);
+    }
+    attachBuffer(slot.file, slot.buffer, SlotBufferSize);
+}
+
+}  // namespace nl2veldran
