@@ -1,5 +1,11 @@
-# Install rules and the Debian package: the executable, its man page, the
-# copyright and the changelog.
+# Install rules and the packages: on Windows the release archive, elsewhere
+# the Debian package with the executable, its man page, the copyright and the
+# changelog.
+if(WIN32)
+  include(${CMAKE_CURRENT_LIST_DIR}/windows_archive.cmake)
+  return()
+endif()
+
 include(GNUInstallDirs)
 
 # A role address: the .invalid domain is reserved and can never reach a person.
