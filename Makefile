@@ -43,11 +43,13 @@ bench:
 # nl2veldran.exe, cross-built with mingw-w64 and linked statically.
 windows:
 	cmake -S . -B $(WINDOWS_DIR) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake \
-	    -DCMAKE_BUILD_TYPE=Release -DNL2VELDRAN_TESTS=OFF
-	cmake --build $(WINDOWS_DIR) -j $(JOBS)
+	    -DCMAKE_BUILD_TYPE=Release -DNL2VELDRAN_TESTS=ON
+	cmake --build $(WINDOWS_DIR) -j $(JOBS) --target nl2veldran
 
-# The end-to-end tests, run against nl2veldran.exe under wine.
+# The tests of the platform seam built for Windows, and the end-to-end tests
+# against nl2veldran.exe, all under wine.
 test-windows: build windows
+	cmake --build $(WINDOWS_DIR) -j $(JOBS)
 	scripts/test-windows.sh $(BUILD_DIR) $(WINDOWS_DIR)
 
 # Both packages: the .deb and the Windows archive.

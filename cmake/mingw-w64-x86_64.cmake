@@ -11,7 +11,13 @@ if(NOT NL2VELDRAN_MINGW_CXX)
                       "(Debian and Ubuntu: apt-get install g++-mingw-w64-x86-64-posix)")
 endif()
 set(CMAKE_CXX_COMPILER ${NL2VELDRAN_MINGW_CXX})
+# GoogleTest, built from its sources for the tests, has C in its languages.
+set(CMAKE_C_COMPILER ${NL2VELDRAN_MINGW_PREFIX}-gcc-posix)
 set(CMAKE_RC_COMPILER ${NL2VELDRAN_MINGW_PREFIX}-windres)
+
+# The tests run under wine (tests/CMakeLists.txt). Debian's wine64 package
+# puts the loader under /usr/lib/wine.
+find_program(NL2VELDRAN_WINE NAMES wine64 wine PATHS /usr/lib/wine)
 
 # Libraries and headers come from the mingw-w64 tree only; programs run here.
 set(CMAKE_FIND_ROOT_PATH /usr/${NL2VELDRAN_MINGW_PREFIX})

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Runs the end-to-end tests of a native build against the Windows build under
-# wine: the same cases and the same expected bytes as on Linux. The cases that
-# need faults only POSIX can make skip themselves and say why.
+# Runs, under wine, the tests of the platform seam built for Windows, then the
+# end-to-end tests of a native build against the Windows build's .exe: the
+# same cases and the same expected bytes as on Linux. The cases that need
+# faults only POSIX can make skip themselves and say why.
 # Usage: scripts/test-windows.sh NATIVE_BUILD_DIR WINDOWS_BUILD_DIR
 set -euo pipefail
 
@@ -16,10 +17,12 @@ if [ ! -f "$exe" ]; then
     echo "test-windows: $exe is missing (make windows builds it)" >&2
     exit 1
 fi
-if [ ! -f "$native/tests/CTestTestfile.cmake" ]; then
-    echo "test-windows: $native has no tests; they need GoogleTest (apt-get install libgtest-dev)" >&2
-    exit 1
-fi
+for build in "$native" "$windows"; do
+    if [ ! -f "$build/tests/CTestTestfile.cmake" ]; then
+        echo "test-windows: $build has no tests; they need GoogleTest (apt-get install libgtest-dev)" >&2
+        exit 1
+    fi
+done
 
 # Debian's wine64 package puts the loader under /usr/lib/wine; the wine
 # package adds the wrappers on the PATH.
@@ -33,10 +36,11 @@ if [ ! -x "$wine" ] || [ ! -x "$wineserver" ]; then
 fi
 
 # A prefix of its own in the build directory, quiet, and without the
-# installers of Mono and Gecko that a first start would offer.
+# installers of Mono and Gecko that a first start would offer; the Windows
+# build's own tests use the same (tests/CMakeLists.txt).
 export WINEPREFIX=$windows/wineprefix
 export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree=;mshtml="
+export WINEDLLOVERRIDES="mscoree,mshtml="
 mkdir -p "$WINEPREFIX"
 # One wine server for every run, so that each run starts in milliseconds.
 "$wineserver" -p
@@ -53,7 +57,11 @@ answer=$("$wine" "$exe" --version 2>"$windows/wine-start.log") || {
 }
 echo "== $(tr -d '\r' <<<"$answer") under $("$wine" --version 2>/dev/null || echo wine), ready in $(($(date +%s) - started)) s"
 
+jobs=$(nproc 2>/dev/null || echo 2)
+echo "== the platform seam, built for Windows"
+(cd "$windows" && ctest --output-on-failure -j "$jobs")
+echo "== the end-to-end tests against nl2veldran.exe"
 export NL2VELDRAN_WINDOWS_EXE=$exe
 export NL2VELDRAN_WINE=$wine
 cd "$native"
-ctest --output-on-failure -j "$(nproc 2>/dev/null || echo 2)" -R '^e2e/'
+ctest --output-on-failure -j "$jobs" -R '^e2e/'
