@@ -36,7 +36,7 @@ test-sanitize:
 fuzz:
 	scripts/fuzz.sh $(FUZZ_DIR) $(FUZZ_SECONDS)
 
-# Release build, generated lists, timings against wc -l, peak memory, micro-benchmarks.
+# Release build, generated lists, timings against the I/O floor, peak memory, checksums, micro-benchmarks.
 bench:
 	scripts/bench.sh $(RELEASE_DIR)
 

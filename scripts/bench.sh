@@ -1,28 +1,37 @@
 #!/bin/bash
-# Builds a Release nl2veldran, generates the benchmark lists once, and prints for
-# each list: the median wall time of a run, the median time of `wc -l` over
-# the bytes the run must read (the nodelist up to the REGION line that ends
-# region 24, and the whole point list), their ratio, the peak resident memory
-# and the checksum of VELDRAN.INP. Then runs the micro-benchmarks.
+# Builds a Release nl2veldran and the I/O floor, generates the benchmark lists
+# once, and prints for each list: the median wall time of a run, the median
+# time of the I/O floor (bench/io_floor.cpp: the same block transfers, flushes
+# and rename as the run, with no parsing), their ratio, the time of `wc -l`
+# over the bytes the run reads (for reference), the peak resident memory, and
+# the checksums of VELDRAN.INP and of the console output. Then runs the
+# micro-benchmarks.
 #
 #   scripts/bench.sh BUILD_DIR
 #
 # BENCH_RUNS (default 5) sets the runs per median; BENCH_STRICT=1 makes a
-# missed target end the script with exit code 1.
+# missed target end the script with exit code 1. BENCH_FLOOR=safe or in-place
+# chooses the floor's output step instead of matching the converter's.
 set -euo pipefail
 
 build=${1:?usage: scripts/bench.sh BUILD_DIR}
 runs=${BENCH_RUNS:-5}
 repo=$(cd "$(dirname "$0")/.." && pwd)
 scenarios="world stress bignet"
-# Targets: stress at most this many times wc -l; every list at most this peak RSS.
-max_ratio=3
+# Targets: these lists at most this many times the floor; every list at most
+# this peak RSS, and within rss_spread_kib of the others (the loader alone
+# varies by about 230 KiB between runs of one list; memory that grew with the
+# input would differ by megabytes between bignet and stress).
+ratio_scenarios="world stress"
+max_ratio=2.0
 max_rss_kib=4096
+rss_spread_kib=256
 
 cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release -DNL2VELDRAN_BENCH=ON -DNL2VELDRAN_TESTS=OFF > /dev/null
-cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" --target nl2veldran genlists micro_bench > /dev/null
+cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" --target nl2veldran genlists io_floor micro_bench > /dev/null
 build=$(cd "$build" && pwd)
 converter=$build/nl2veldran
+floor=$build/bench/io_floor
 
 # The lists are generated once; a changed generator makes them anew.
 lists=$build/bench-lists
@@ -37,15 +46,35 @@ for scenario in $scenarios; do
     fi
 done
 
+case ${BENCH_FLOOR:-} in
+"" | safe | in-place) ;;
+*) echo "bench: BENCH_FLOOR is safe or in-place, not $BENCH_FLOOR" >&2; exit 2 ;;
+esac
+
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/nl2veldran-bench-XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
-
 
 # Median of the numbers on standard input.
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : int((v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
 
-# A fresh run finds no file of its own in the directory.
-clear_outputs() { rm -f VELDRAN.INP VELDRAN.II1 VELDRAN.II2; }
+seconds() { awk -v u="$1" 'BEGIN { printf "%.4f", u / 1e6 }'; }
+
+# A fresh run finds no file of its own in the directory. The lock files stay,
+# as they do between real runs.
+clear_outputs() { rm -f VELDRAN.INP VELDRAN.II1 VELDRAN.II2 VELDRAN.TMP; }
+clear_floor() { rm -f floor.inp floor.ii1 floor.ii2 floor.tmp; }
+
+# Appends to FILE the wall time of one run of the command, in microseconds.
+# The times are taken in the shell itself (no subshell), so only the timed
+# command starts in between.
+time_us() {
+    local file=$1 start end
+    shift
+    start=${EPOCHREALTIME//[.,]/}
+    "$@"
+    end=${EPOCHREALTIME//[.,]/}
+    echo $(( end - start )) >> "$file"
+}
 
 # Peak resident memory of a run in KiB, from /usr/bin/time -v; without it,
 # from VmHWM polled while the run goes on (a run shorter than one poll gives
@@ -68,62 +97,146 @@ peak_rss_kib() {
     echo "${peak:-n/a}"
 }
 
+# The largest of three, so that one run's loader noise does not decide the
+# comparison between lists.
+peak_rss_of_three() {
+    local a b c
+    a=$(peak_rss_kib); b=$(peak_rss_kib); c=$(peak_rss_kib)
+    if [ "$a" = n/a ] || [ "$b" = n/a ] || [ "$c" = n/a ]; then echo n/a; return; fi
+    printf '%s\n' "$a" "$b" "$c" | sort -n | tail -1
+}
+
 [ -x /usr/bin/time ] || echo "note: /usr/bin/time is missing; peak RSS is polled from /proc/PID/status (VmHWM)"
 
 missed=0
 report=$scratch/report
-printf '%-8s %10s %12s %12s %8s %10s  %s\n' list "lines read" "nl2veldran" "wc -l" ratio "peak RSS" "" > "$report"
+printf '%-8s %10s %11s %11s %7s %10s %10s  %s\n' list "lines read" "nl2veldran" "I/O floor" ratio "wc -l" "peak RSS" "" > "$report"
 sums=$scratch/sums
 : > "$sums"
+rss_values=$scratch/rss
+: > "$rss_values"
+floor_mode=""
 for scenario in $scenarios; do
     work=$scratch/$scenario
     mkdir "$work"
     cp "$lists/$scenario/NODELIST.123" "$lists/$scenario/points24.123" "$work/"
     read_part=$lists/$scenario.read
     cd "$work"
-    # The times are taken in the shell itself (microseconds, no subshell), so
-    # only the timed command is started in between.
+
+    # The reference run, which also warms the page cache. A complete run
+    # erases its working files, so they are made beforehand with a second
+    # name each: the run empties and fills the same files, and its unlink
+    # leaves them under the second name. Their sizes are what the floor
+    # writes and reads back, as the run's own files give them.
     clear_outputs
-    "$converter" > console.out  # warms the page cache
-    for _ in $(seq "$runs"); do
-        clear_outputs
-        start=${EPOCHREALTIME//[.,]/}
-        "$converter" > console.out
-        end=${EPOCHREALTIME//[.,]/}
-        echo $(( end - start ))
-    done | median > converter.us
-    for _ in $(seq "$runs"); do
-        start=${EPOCHREALTIME//[.,]/}
-        wc -l "$read_part" points24.123 > /dev/null
-        end=${EPOCHREALTIME//[.,]/}
-        echo $(( end - start ))
-    done | median > wc.us
-    rss=$(peak_rss_kib)
+    : > VELDRAN.II1
+    : > VELDRAN.II2
+    ln VELDRAN.II1 kept.II1
+    ln VELDRAN.II2 kept.II2
+    "$converter" > console.out
+    node_bytes=$(stat -c %s kept.II1)
+    point_bytes=$(stat -c %s kept.II2)
+    output_bytes=$(stat -c %s VELDRAN.INP)
+    rm -f kept.II1 kept.II2
+    # The merge copies every line of both working files: anything else means
+    # the sizes were not the run's.
+    if [ "$node_bytes" -eq 0 ] || [ $(( node_bytes + point_bytes )) -ne "$output_bytes" ]; then
+        echo "bench: $scenario: working files of $node_bytes and $point_bytes bytes do not make VELDRAN.INP of $output_bytes bytes" >&2
+        exit 1
+    fi
+    output_sum=$(sha256sum VELDRAN.INP | cut -d' ' -f1)
+    console_sum=$(sha256sum console.out | cut -d' ' -f1)
+    output_lines=$(wc -l < VELDRAN.INP)
+
+    # The floor makes the output step the converter makes: a converter that
+    # replaces VELDRAN.INP whole leaves its lock file VELDRAN.LCK behind.
+    if [ -z "$floor_mode" ]; then
+        floor_mode=${BENCH_FLOOR:-$([ -e VELDRAN.LCK ] && echo safe || echo in-place)}
+    fi
+    floor_command=("$floor" NODELIST.123 "$(stat -c %s "$read_part")" points24.123 "$node_bytes" "$point_bytes" "$output_bytes")
+    [ "$floor_mode" = in-place ] && floor_command+=(--in-place)
+    clear_floor
+    "${floor_command[@]}"  # its first files and blocks, like the reference run's
+    if [ "$(stat -c %s floor.inp)" -ne "$output_bytes" ]; then
+        echo "bench: $scenario: the floor wrote $(stat -c %s floor.inp) bytes, not $output_bytes" >&2
+        exit 1
+    fi
+
+    # Converter and floor by turns, each going first every other time, so
+    # that what disturbs the machine for a while disturbs both.
+    : > converter.us
+    : > floor.us
+    for i in $(seq "$runs"); do
+        if [ $(( i % 2 )) = 1 ]; then
+            clear_outputs; time_us converter.us "$converter" > console.out
+            clear_floor; time_us floor.us "${floor_command[@]}"
+        else
+            clear_floor; time_us floor.us "${floor_command[@]}"
+            clear_outputs; time_us converter.us "$converter" > console.out
+        fi
+    done
+    # The timed runs wrote what the reference run wrote.
+    if [ "$(sha256sum VELDRAN.INP | cut -d' ' -f1)" != "$output_sum" ] || [ "$(sha256sum console.out | cut -d' ' -f1)" != "$console_sum" ]; then
+        echo "bench: $scenario: a timed run wrote other output than the reference run" >&2
+        exit 1
+    fi
+    converter_us=$(median < converter.us)
+    floor_us=$(median < floor.us)
+
+    : > wc.us
+    for _ in $(seq "$runs"); do time_us wc.us wc -l "$read_part" points24.123 > /dev/null; done
+    wc_us=$(median < wc.us)
+    rss=$(peak_rss_of_three)
     lines=$(cat "$read_part" points24.123 | wc -l)
-    converter_us=$(cat converter.us)
-    wc_us=$(cat wc.us)
-    ratio=$(awk -v a="$converter_us" -v b="$wc_us" 'BEGIN { printf "%.1f", a / b }')
+    ratio=$(awk -v a="$converter_us" -v b="$floor_us" 'BEGIN { printf "%.2f", a / b }')
     verdict=""
-    if [ "$scenario" = stress ] && awk -v r="$ratio" -v m="$max_ratio" 'BEGIN { exit !(r > m) }'; then
-        verdict="time over ${max_ratio}x"
-        missed=1
+    case " $ratio_scenarios " in
+    *" $scenario "*)
+        if awk -v r="$ratio" -v m="$max_ratio" 'BEGIN { exit !(r > m) }'; then
+            verdict="time over ${max_ratio}x"
+            missed=1
+        fi
+        ;;
+    esac
+    if [ "$rss" != n/a ]; then
+        echo "$rss" >> "$rss_values"
+        if [ "$rss" -gt "$max_rss_kib" ]; then
+            verdict="$verdict RSS over $max_rss_kib KiB"
+            missed=1
+        fi
     fi
-    if [ "$rss" != n/a ] && [ "$rss" -gt "$max_rss_kib" ]; then
-        verdict="$verdict RSS over $max_rss_kib KiB"
-        missed=1
-    fi
-    printf '%-8s %10s %10.3f s %10.3f s %7sx %6s KiB  %s\n' "$scenario" "$lines" \
-        "$(awk -v u="$converter_us" 'BEGIN { print u / 1e6 }')" "$(awk -v u="$wc_us" 'BEGIN { print u / 1e6 }')" \
-        "$ratio" "$rss" "${verdict:-ok}" >> "$report"
-    printf '%s  %s VELDRAN.INP (%s lines)\n' "$(sha256sum VELDRAN.INP | cut -d' ' -f1)" "$scenario" "$(wc -l < VELDRAN.INP)" >> "$sums"
+    printf '%-8s %10s %9s s %9s s %6sx %8s s %6s KiB  %s\n' "$scenario" "$lines" "$(seconds "$converter_us")" \
+        "$(seconds "$floor_us")" "$ratio" "$(seconds "$wc_us")" "$rss" "${verdict:-ok}" >> "$report"
+    printf '%s  %s VELDRAN.INP (%s lines, %s bytes)\n' "$output_sum" "$scenario" "$output_lines" "$output_bytes" >> "$sums"
+    printf '%s  %s console\n' "$console_sum" "$scenario" >> "$sums"
     cd "$scratch"
     rm -rf "$work"
 done
 
+rss_note=""
+if [ -s "$rss_values" ]; then
+    spread=$(sort -n "$rss_values" | awk 'NR == 1 { low = $1 } { high = $1 } END { print high - low }')
+    if [ "$spread" -gt "$rss_spread_kib" ]; then
+        rss_note="peak RSS differs by $spread KiB between the lists (over $rss_spread_kib KiB)"
+        missed=1
+    fi
+fi
+
 echo
-echo "nl2veldran: median of $runs runs; wc -l over the nodelist up to the end of region 24 and the whole point list"
-echo "targets: stress at most ${max_ratio}x wc -l; peak RSS at most $max_rss_kib KiB for every list"
+echo "median of $runs runs each, converter and floor by turns; wc -l over the nodelist up to the end of region 24 and the whole point list"
+chosen_by="as BENCH_FLOOR chose"
+if [ -z "${BENCH_FLOOR:-}" ]; then
+    chosen_by="as this nl2veldran does (it leaves no VELDRAN.LCK)"
+    [ "$floor_mode" = in-place ] || chosen_by="as this nl2veldran does (it leaves VELDRAN.LCK)"
+fi
+if [ "$floor_mode" = safe ]; then
+    echo "floor: takes a lock, forces its output to disk, renames it over the output name and forces the directory, $chosen_by"
+else
+    echo "floor: writes its output in place, no lock, flush or rename, $chosen_by"
+fi
+echo "targets: $ratio_scenarios at most ${max_ratio}x the floor; peak RSS (largest of 3 runs) at most $max_rss_kib KiB and within $rss_spread_kib KiB across the lists"
 cat "$report"
+[ -z "$rss_note" ] || echo "$rss_note"
 echo
 cat "$sums"
 echo

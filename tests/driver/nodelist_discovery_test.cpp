@@ -83,47 +83,6 @@ TEST(HasNumericExtension, AcceptsOnlyAnIntegerInTheFirstThreeAfterTheFirstDot) {
     for (const ExtensionCase& c : cases) EXPECT_EQ(hasNumericExtension(c.name), c.numeric) << c.name;
 }
 
-struct WildcardCase {
-    const char* pattern;
-    const char* name;
-    bool matches;
-};
-
-TEST(MatchesWildcard, StarQuestionMarkAndCaseBlindLetters) {
-    const WildcardCase cases[] = {
-        {"nodelist.*", "NODELIST.123", true},
-        {"NODELIST.*", "nodelist.123", true},
-        {"nodelist.*", "NoDeList.", true},
-        {"nodelist.*", "NODELIST", false},
-        {"nodelist.*", "XNODELIST.123", false},
-        {"nodelist.123", "NODELIST.123", true},
-        {"nodelist.123", "NODELIST.1234", false},
-        {"nodelist.???", "NODELIST.123", true},
-        {"nodelist.???", "NODELIST.12", false},
-        {"nodelist.???", "NODELIST.1234", false},
-        {"n?delist.*", "NODELIST.1", true},
-        {"?", ".", true},
-        {"?", "", false},
-        {"*", "", true},
-        {"*", ".", true},
-        {"*", "..", true},
-        {"**", "abc", true},
-        {"*.1*3", "A.1x.123", true},  // the star must give back what it took
-        {"a*b*c", "aXbYbZc", true},
-        {"a*b", "abba", false},
-        {"*x", "abc", false},
-        {"", "a", false},
-        {"", "", true},
-        {"[1]", "1", false},  // no character classes: '[' is an ordinary byte
-        {"\xe4", "\xc4", false},  // case folding is a..z only
-        {"@", "`", false},
-        {"[", "{", false},
-    };
-    for (const WildcardCase& c : cases) {
-        EXPECT_EQ(matchesWildcard(c.pattern, c.name), c.matches) << c.pattern << " vs " << c.name;
-    }
-}
-
 // findNodelist on success; the paths that end the process are run end to end.
 class FindNodelist : public ::testing::Test {
 protected:

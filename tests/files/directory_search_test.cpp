@@ -68,6 +68,26 @@ TEST(Directory, WildcardMatching) {
         {"*a*a", "aXaXb", false},
         {"a**b", "ab", true},
         {"*.Z*", "list.zip", true},
+        {"NODELIST.*", "nodelist.123", true},
+        {"nodelist.*", "NoDeList.", true},
+        {"nodelist.*", "NODELIST", false},
+        {"nodelist.*", "XNODELIST.123", false},
+        {"nodelist.123", "NODELIST.123", true},
+        {"nodelist.123", "NODELIST.1234", false},
+        {"nodelist.???", "NODELIST.123", true},
+        {"nodelist.???", "NODELIST.12", false},
+        {"nodelist.???", "NODELIST.1234", false},
+        {"n?delist.*", "NODELIST.1", true},
+        {"*", "..", true},
+        {"**", "abc", true},
+        {"*.1*3", "A.1x.123", true},  // the star must give back what it took
+        {"a*b*c", "aXbYbZc", true},
+        {"a*b", "abba", false},
+        {"*x", "abc", false},
+        {"[1]", "1", false},  // no character classes: '[' is an ordinary byte
+        {"\xe4", "\xc4", false},  // case folding is a..z only
+        {"@", "`", false},
+        {"[", "{", false},
     };
     for (const NamePair& c : cases) {
         EXPECT_EQ(matchesWildcard(c.a, c.b), c.expected) << "pattern \"" << c.a << "\", name \"" << c.b << "\"";

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "support/terminal.h"
 #include "support/test_files.h"
 #include "files/directory_search.h"
 
@@ -228,47 +229,24 @@ TEST_F(LineFileTest, RedirectedConsoleGoesOutIn128ByteBlocks) {
     EXPECT_EQ(readFile(dir / "console.out").value_or(""), repeated(130, 'c') + "\r\n");
 }
 
-// Reads what the terminal received within a second.
-std::string drainTerminal(int master) {
-    std::string got;
-    pollfd ready{master, POLLIN, 0};
-    while (poll(&ready, 1, got.empty() ? 1000 : 50) > 0) {
-        char chunk[256];
-        ssize_t n = read(master, chunk, sizeof chunk);
-        if (n <= 0) break;
-        got.append(chunk, static_cast<std::size_t>(n));
-    }
-    return got;
-}
-
 TEST_F(LineFileTest, TerminalGetsItsBytesAtEveryLineEndAndFlush) {
-    int master = posix_openpt(O_RDWR | O_NOCTTY);
-    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) GTEST_SKIP() << "no pseudo terminal here";
-    std::string slavePath = ptsname(master);
-    // Raw mode, so the terminal passes CR LF on unchanged; our descriptor keeps the setting.
-    int slave = open(slavePath.c_str(), O_RDWR | O_NOCTTY);
-    ASSERT_GE(slave, 0);
-    termios mode;
-    ASSERT_EQ(tcgetattr(slave, &mode), 0);
-    cfmakeraw(&mode);
-    ASSERT_EQ(tcsetattr(slave, TCSANOW, &mode), 0);
+    PseudoTerminal pty;
+    if (!pty.opened()) GTEST_SKIP() << "no pseudo terminal here";
 
     LineFile terminal;
-    bind(terminal, sv(slavePath));
+    bind(terminal, sv(pty.path()));
     openWrite(terminal);
     ASSERT_EQ(takeStatus(), 0);
     writeText(terminal, "Net 2:", 0);
-    pollfd ready{master, POLLIN, 0};
+    pollfd ready{pty.master(), POLLIN, 0};
     EXPECT_EQ(poll(&ready, 1, 100), 0) << "bytes reached the terminal before the line end";
     endLine(terminal);
-    EXPECT_EQ(visible(drainTerminal(master)), visible("Net 2:\r\n"));
+    EXPECT_EQ(visible(pty.drain()), visible("Net 2:\r\n"));
     writeText(terminal, "2401 ", 0);
     flushOutput(terminal);
-    EXPECT_EQ(drainTerminal(master), "2401 ");
+    EXPECT_EQ(pty.drain(), "2401 ");
     close(terminal);
     EXPECT_EQ(takeStatus(), 0);
-    ::close(slave);
-    ::close(master);
 }
 
 TEST_F(LineFileTest, ReadAfterFailedOpenLatchesNotOpen) {

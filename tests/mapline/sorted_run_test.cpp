@@ -24,16 +24,10 @@ std::vector<std::string> nodeLines(int first, int last) {
     return lines;
 }
 
-std::string crlfJoined(const std::vector<std::string>& lines) {
-    std::string bytes;
-    for (const std::string& line : lines) bytes += line + "\r\n";
-    return bytes;
-}
-
 // Compares whole files but reports only the first line that differs, since
 // some of them hold hundreds of lines.
 void expectLines(const std::string& bytes, const std::vector<std::string>& lines) {
-    std::string expected = crlfJoined(lines);
+    std::string expected = crlfLines(lines);
     if (bytes == expected) return;
     std::size_t at = 0;
     while (at < bytes.size() && at < expected.size() && bytes[at] == expected[at]) ++at;

@@ -67,12 +67,6 @@ protected:
     std::string consoleBytes() const { return readFile(dir / "console.out").value_or("<unreadable>"); }
 };
 
-std::string crlfJoined(const std::vector<std::string>& lines) {
-    std::string bytes;
-    for (const std::string& line : lines) bytes += line + "\r\n";
-    return bytes;
-}
-
 struct ScanCase {
     const char* name;
     std::vector<std::string> nodelist;
@@ -160,8 +154,8 @@ TEST_P(RegionScanCases, ConsoleAndRunFile) {
     EXPECT_FALSE(hostPending);
     EXPECT_FALSE(hubPending);
     finish();
-    EXPECT_EQ(visible(consoleBytes()), visible(crlfJoined(c.console)));
-    EXPECT_EQ(visible(runBytes()), visible(crlfJoined(c.run)));
+    EXPECT_EQ(visible(consoleBytes()), visible(crlfLines(c.console)));
+    EXPECT_EQ(visible(runBytes()), visible(crlfLines(c.run)));
 }
 
 std::string caseName(const ::testing::TestParamInfo<ScanCase>& info) {

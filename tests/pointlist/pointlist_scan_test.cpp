@@ -2,10 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <string>
+#include <thread>
 
 #include "state/run_state.h"
 #include "mapline/sorted_run.h"
+#include "support/terminal.h"
 #include "support/test_files.h"
 #include "files/console.h"
 
@@ -142,6 +148,42 @@ TEST_F(PointlistScanTest, FollowsBossLinesAndFlushesAtEachChangeOfNet) {
         EXPECT_EQ(sortedRun.count, 0) << c.what;
         EXPECT_EQ(fileStatus, 0) << c.what;
     }
+}
+
+// The nets met reach a terminal as they are met, not when the list ends: the
+// list comes through a FIFO whose writer waits for each net on the terminal
+// before it writes more.
+TEST_F(PointlistScanTest, EachNetReachesATerminalAtOnce) {
+    PseudoTerminal pty;
+    if (!pty.opened()) GTEST_SKIP() << "no pseudo terminal here";
+    ASSERT_EQ(mkfifo((dir / "points24.123").c_str(), 0644), 0);
+
+    std::string shown;
+    bool firstShown = false;
+    bool secondShown = false;
+    std::thread writer([&] {
+        int fifo = open((dir / "points24.123").c_str(), O_WRONLY);
+        if (fifo < 0) return;
+        const std::string first = "H1,abc,2401/1,x\r\n,1,P,Town A,O,49-6151-1,300\r\n";
+        const std::string second = "H1,abc,2402/1,x\r\n";
+        firstShown = write(fifo, first.data(), first.size()) == ssize_t(first.size()) &&
+                     pty.waitFor(shown, "2401 ");
+        secondShown = write(fifo, second.data(), second.size()) == ssize_t(second.size()) &&
+                      pty.waitFor(shown, "2402 ");
+        close(fifo);
+    });
+    bind(console, TextView(std::string_view(pty.path())));
+    openWrite(console);
+    assign(pointlistName, "points24.123");
+    openSlot(listSlot, pointlistName, SlotMode::Read);
+    startPointPhase();
+    scanPointlist();
+    writer.join();
+
+    EXPECT_TRUE(firstShown) << "the terminal showed: " << visible(shown);
+    EXPECT_TRUE(secondShown) << "the terminal showed: " << visible(shown);
+    EXPECT_EQ(takeStatus(), 0);
+    close(console);
 }
 
 }  // namespace

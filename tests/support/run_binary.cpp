@@ -1,11 +1,17 @@
 #include "support/run_binary.h"
 
+#include <poll.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -53,17 +59,51 @@ RunningConverter startConverterIn(const std::string& directory, const std::vecto
     return RunningConverter{pid, fds[0]};
 }
 
+namespace {
+
+// Far beyond any run the tests make; a converter still running then hangs.
+constexpr auto RunDeadline = std::chrono::seconds(60);
+
+}  // namespace
+
 RunResult finishConverter(RunningConverter& running) {
     RunResult result;
+    const auto deadline = std::chrono::steady_clock::now() + RunDeadline;
+    bool killed = false;
     char chunk[4096];
     for (;;) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            kill(running.pid, SIGKILL);
+            killed = true;
+            break;
+        }
+        pollfd waiting{running.outputPipe, POLLIN, 0};
+        int ready = poll(&waiting, 1, static_cast<int>(left.count()));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) continue;
         ssize_t got = read(running.outputPipe, chunk, sizeof chunk);
         if (got <= 0) break;
         result.output.append(chunk, static_cast<std::size_t>(got));
     }
     close(running.outputPipe);
+    // The output ends before the process does; it must not linger past the deadline either.
     int status = 0;
-    waitpid(running.pid, &status, 0);
+    while (!killed) {
+        pid_t done = waitpid(running.pid, &status, WNOHANG);
+        if (done == running.pid) break;
+        if (std::chrono::steady_clock::now() >= deadline) {
+            kill(running.pid, SIGKILL);
+            killed = true;
+            break;
+        }
+        usleep(1000);
+    }
+    if (killed) {
+        waitpid(running.pid, &status, 0);
+        ADD_FAILURE() << "the converter ran past " << RunDeadline.count() << " s and was killed";
+        return result;
+    }
     if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
     return result;
 }

@@ -68,7 +68,7 @@ std::string visible(const std::string& bytes) {
     return shown;
 }
 
-std::string crlfLines(std::initializer_list<std::string> lines) {
+std::string crlfLines(const std::vector<std::string>& lines) {
     std::string joined;
     for (const std::string& line : lines) joined += line + "\r\n";
     return joined;

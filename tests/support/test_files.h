@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 // A fresh directory under /tmp, removed with everything in it at the end.
 class TempDir {
@@ -43,4 +44,4 @@ bool exists(const std::string& path);
 std::string visible(const std::string& bytes);
 
 // Joins lines, each ended by CR LF.
-std::string crlfLines(std::initializer_list<std::string> lines);
+std::string crlfLines(const std::vector<std::string>& lines);
