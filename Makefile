@@ -14,9 +14,11 @@ build:
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-# Converts the bundled example in a fresh temporary directory and shows the result.
+# Converts each bundled example pair in a fresh temporary directory and shows
+# the result: the lists of the old format, then today's.
 demo: build
 	scripts/demo.sh $(BUILD_DIR)/nl2veldran examples
+	scripts/demo.sh $(BUILD_DIR)/nl2veldran examples/today
 
 # CMake leaves the tests out when GoogleTest is missing; say so rather than pass on no tests.
 test: build

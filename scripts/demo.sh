@@ -1,11 +1,14 @@
 #!/bin/sh
-# Runs the converter on a copy of the example lists in a fresh temporary
-# directory, then shows what it printed and the files it wrote.
+# Runs the converter on a copy of one pair of example lists (the files of the
+# directory given, not its subdirectories, which hold pairs of their own) in a
+# fresh temporary directory, then shows what it printed and the files it wrote.
 set -eu
 binary=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 examples=$2
 work=$(mktemp -d "${TMPDIR:-/tmp}/nl2veldran-demo-XXXXXX")
-cp "$examples"/* "$work"/
+for file in "$examples"/*; do
+    if [ -f "$file" ]; then cp "$file" "$work"/; fi
+done
 cd "$work"
 echo "== nl2veldran in $work"
 status=0

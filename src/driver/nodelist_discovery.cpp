@@ -37,7 +37,7 @@ bool findNodelist() {
         directory = pattern.substr(0, slash + 1);
         pattern = pattern.substr(slash + 1);
     }
-    for (const std::string& entry : sortedEntries(directory)) {
+    for (const std::string& entry : newestFirstEntries(directory)) {
         if (matchesWildcard(pattern, entry) && hasNumericExtension(TextView(entry))) {
             assign(nodelistName, TextView(entry));
             return true;

@@ -1,5 +1,5 @@
 // Choosing the nodelist: the command line's first word names it or a wildcard
-// pattern for it, and the first match whose extension reads as a number wins.
+// pattern for it, and the newest match whose extension reads as a number wins.
 #pragma once
 
 #include "text/short_text.h"
@@ -15,7 +15,8 @@ Text firstWordOf(int argc, char** argv);
 bool hasNumericExtension(TextView name);
 
 // Replaces the pattern in nodelistName with the plain name of the first entry,
-// in byte order, that matches it and has a numeric extension. False, with
+// newest first (newestFirstEntries), that matches it and has a numeric
+// extension: of last week's list and this week's, this week's. False, with
 // nodelistName unchanged, when there is none.
 bool findNodelist();
 

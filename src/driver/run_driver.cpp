@@ -28,7 +28,9 @@ void showUsage() {
     say("");
     say("Erstellt VELDRAN.INP fuer Region 2:24 aus der NODELIST und der POINTS24-Liste");
     say("im aktuellen Verzeichnis. Ohne Angabe wird \"nodelist.*\" gesucht; gewaehlt");
-    say("wird der erste passende Name mit einer Zahl als Endung.");
+    say("wird unter den passenden Namen mit einer Zahl als Endung der zuletzt");
+    say("geaenderte. Die Punktliste, alt oder im Boss-Format, heisst POINTS24 mit");
+    say("der Endung der NODELIST (oder der eine Woche frueher oder spaeter).");
     say("");
     say("Ende-Codes: 0 fertig; auch wenn die NODELIST nicht zu oeffnen war oder");
     say("              keine POINTS24-Liste da war (dann ohne \"Das war's\")");
@@ -37,10 +39,17 @@ void showUsage() {
     say("            255 abgebrochen");
 }
 
-// --help and --version answer and end the run; no nodelist carries those names.
+// True for the spellings of a help request that users try: none of them can
+// name a nodelist with a numeric extension.
+bool isHelpRequest(const char* argument) {
+    return std::strcmp(argument, "--help") == 0 || std::strcmp(argument, "-h") == 0 ||
+           std::strcmp(argument, "/?") == 0;
+}
+
+// A help request and --version answer and end the run; no nodelist carries those names.
 void answerInformationRequest(int argc, char** argv) {
     if (argc < 2) return;
-    if (std::strcmp(argv[1], "--help") == 0) {
+    if (isHelpRequest(argv[1])) {
         showUsage();
         endProcess(ExitDone);
     }

@@ -14,6 +14,19 @@ std::vector<std::string> sortedEntries(const std::string& directory) {
     return names;
 }
 
+std::vector<std::string> newestFirstEntries(const std::string& directory) {
+    std::vector<DirectoryEntry> entries = listDirectory(directory);
+    std::sort(entries.begin(), entries.end(), [](const DirectoryEntry& a, const DirectoryEntry& b) {
+        if (a.timeKnown != b.timeKnown) return a.timeKnown;
+        if (a.timeKnown && a.modified != b.modified) return a.modified > b.modified;
+        return a.name < b.name;
+    });
+    std::vector<std::string> names;
+    names.reserve(entries.size());
+    for (DirectoryEntry& entry : entries) names.push_back(std::move(entry.name));
+    return names;
+}
+
 std::string caseVariantOf(const std::string& name) {
     for (const std::string& entry : sortedEntries(".")) {
         if (equalIgnoringCase(entry, name)) return entry;

@@ -12,6 +12,13 @@ namespace nl2veldran {
 // their names, so that a run is reproducible. Empty when it cannot be read.
 std::vector<std::string> sortedEntries(const std::string& directory);
 
+// Every entry of `directory`, "." and ".." included, newest first by the
+// modification time of what each name finally refers to; an entry whose time
+// cannot be read counts as oldest, and entries of equal time come in ascending
+// byte order, so a run is reproducible for the same files and times. Empty
+// when the directory cannot be read.
+std::vector<std::string> newestFirstEntries(const std::string& directory);
+
 // The first entry of the current directory, in byte order, whose name equals
 // `name` apart from the case of a..z; empty when there is none.
 std::string caseVariantOf(const std::string& name);

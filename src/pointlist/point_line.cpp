@@ -7,7 +7,7 @@
 
 namespace nl2veldran {
 
-void makePointLine(const Text& line) {
+void makePointLine(TextView line) {
     EntryFields fields = entryFieldsOf(line);
     Text mapLine = pointDialPrefix(Text(fields.phone));
     appendUpcased(mapLine, fields.location);

@@ -8,6 +8,6 @@ namespace nl2veldran {
 
 // Builds the map line of `line` for the boss currentNet/bossNode and inserts it
 // into the sorted run.
-void makePointLine(const Text& line);
+void makePointLine(TextView line);
 
 }  // namespace nl2veldran

@@ -9,10 +9,42 @@ namespace nl2veldran {
 
 namespace {
 
-// A new boss: its net, when it differs from the current one, closes the
-// previous net's stretch of points.
-void takeBossLine() {
-    BossAddress boss = bossAddressOf(currentLine);
+// `text` without the blanks at its start and end.
+TextView trimmed(TextView text) {
+    int first = 1;
+    int last = text.length;
+    while (first <= last && text.data[first - 1] == ' ') ++first;
+    while (last >= first && text.data[last - 1] == ' ') --last;
+    return sliceView(text, first, last - first + 1);
+}
+
+// The text before the first comma, or the whole text when it has none.
+TextView firstFieldOf(TextView line) {
+    int comma = find(",", line);
+    return comma == 0 ? line : sliceView(line, 1, comma - 1);
+}
+
+// The keywords a point line may begin with; the empty one is the plain ','.
+bool isPointKeyword(TextView field) {
+    Text keyword = upcased(field);
+    return keyword.length() == 0 || equals(keyword, "PVT") || equals(keyword, "HOLD") || equals(keyword, "DOWN") ||
+           equals(keyword, "POINT");
+}
+
+// Decimal digits only, and the number they give is 2.
+bool isZoneTwo(TextView zone) {
+    if (zone.length == 0) return false;
+    for (int i = 0; i < zone.length; ++i) {
+        if (zone.data[i] < '0' || zone.data[i] > '9') return false;
+    }
+    int first = 0;
+    while (first < zone.length - 1 && zone.data[first] == '0') ++first;
+    return first == zone.length - 1 && zone.data[first] == '2';
+}
+
+// A boss of the region: its net, when it differs from the current one, closes
+// the previous net's stretch of points.
+void takeBoss(const BossAddress& boss) {
     assign(bossNode, boss.node);
     if (equals(boss.net, currentNet)) return;
     assign(currentNet, boss.net);
@@ -23,6 +55,16 @@ void takeBossLine() {
 }
 
 }  // namespace
+
+PointListLine classifyPointListLine(TextView line) {
+    int comma = find(",", line);
+    if (comma > 0 && isPointKeyword(sliceView(line, 1, comma - 1))) {
+        return PointListLine{PointListLineKind::Point, sliceView(line, comma, 255)};
+    }
+    if (equals(upcased(trimmed(firstFieldOf(line))), "BOSS")) return PointListLine{PointListLineKind::Boss, TextView()};
+    if (startsWith(line, "H")) return PointListLine{PointListLineKind::HBoss, TextView()};
+    return PointListLine{PointListLineKind::Other, TextView()};
+}
 
 BossAddress bossAddressOf(const Text& line) {
     BossAddress boss{};
@@ -39,6 +81,39 @@ BossAddress bossAddressOf(const Text& line) {
     return boss;
 }
 
+BossAddress bossFormatAddressOf(TextView line) {
+    BossAddress boss{};
+    int comma = find(",", line);
+    TextView field = comma == 0 ? TextView() : firstFieldOf(sliceView(line, comma + 1, 255));
+    Text address(TextView{});
+    for (int i = 0; i < field.length; ++i) {
+        if (field.data[i] != ' ') address.append(field.data[i]);
+    }
+
+    int slash = find("/", address);
+    if (slash == 0) {
+        boss.ofRegion = false;
+        return boss;
+    }
+    TextView net = sliceView(address, 1, slash - 1);
+    int colon = find(":", net);
+    if (colon > 0) {
+        if (!isZoneTwo(sliceView(net, 1, colon - 1))) {
+            boss.ofRegion = false;
+            return boss;
+        }
+        net = sliceView(net, colon + 1, 255);
+    }
+    TextView node = sliceView(address, slash + 1, 255);
+    int end = 0;
+    while (end < node.length && node.data[end] != '.' && node.data[end] != '@') ++end;
+    node = TextView(node.data, end);
+
+    boss.net = net;
+    boss.node = node;
+    return boss;
+}
+
 void scanPointlist() {
     openSlot(runSlot, "VELDRAN.II2", SlotMode::Write);
     writeText(console, "Lese      :", 0);
@@ -48,10 +123,23 @@ void scanPointlist() {
     endLine(console);
 
     while (readNextLine(listFile, currentLine)) {
-        if (startsWith(currentLine, "H")) {
-            takeBossLine();
-        } else if (startsWith(currentLine, ",")) {
-            makePointLine(currentLine);
+        PointListLine line = classifyPointListLine(currentLine);
+        switch (line.kind) {
+            case PointListLineKind::Point:
+                if (!bossOutsideRegion) makePointLine(line.entry);
+                break;
+            case PointListLineKind::Boss: {
+                BossAddress boss = bossFormatAddressOf(currentLine);
+                bossOutsideRegion = !boss.ofRegion;
+                if (boss.ofRegion) takeBoss(boss);
+                break;
+            }
+            case PointListLineKind::HBoss:
+                bossOutsideRegion = false;
+                takeBoss(bossAddressOf(currentLine));
+                break;
+            case PointListLineKind::Other:
+                break;
         }
     }
 

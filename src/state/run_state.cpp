@@ -9,6 +9,7 @@ Text currentLine;
 std::uint8_t currentZone = 0;
 ShortText<4> currentNet;
 ShortText<4> bossNode;
+bool bossOutsideRegion = false;
 bool keepScanning = true;
 bool hostPending = false;
 bool hubPending = false;
@@ -30,6 +31,7 @@ void startNodePhase() {
 void startPointPhase() {
     assign(currentNet, "");
     assign(bossNode, "");
+    bossOutsideRegion = false;
 }
 
 void openSlot(FileSlot& slot, TextView name, SlotMode mode) {

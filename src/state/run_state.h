@@ -23,6 +23,9 @@ extern std::uint8_t currentZone;
 extern ShortText<4> currentNet;
 // Node of the boss whose points are being read; set from boss lines.
 extern ShortText<4> bossNode;
+// True from a boss line outside the region up to the next boss line: the
+// points in between are skipped. Set and cleared by the point list scan.
+extern bool bossOutsideRegion;
 // Cleared by the region scan at the REGION line that ends region 24.
 extern bool keepScanning;
 // Set by the region scan just before the node line of a host or hub; cleared by makeNodeLine.
@@ -32,7 +35,7 @@ extern bool hubPending;
 // The node phase starts in zone 0, scanning, with no mark pending.
 void startNodePhase();
 
-// The point phase starts with no net and no boss.
+// The point phase starts with no net and no boss, taking points.
 void startPointPhase();
 
 constexpr int SlotBufferSize = 8192;

@@ -98,11 +98,19 @@ protected:
     TempDir dir;
 };
 
-TEST_F(FindNodelist, TakesTheFirstAcceptableNameInByteOrder) {
+TEST_F(FindNodelist, TakesTheFirstAcceptableNameOfTheNewest) {
     for (const char* name : {"NODELIST", "NODELIST.0ZP", "NODELIST.123", "NODELIST.116", "nodelist.100"}) {
         writeFile(dir / name, "");
+        setModifiedTime(dir / name, 1700000000);
     }
+    // Of equal times, byte order.
     EXPECT_EQ(chosenFor("nodelist.*"), "NODELIST.116");
+    // A newer entry that does not pass is passed over.
+    setModifiedTime(dir / "NODELIST.0ZP", 1700000300);
+    setModifiedTime(dir / "nodelist.100", 1700000200);
+    EXPECT_EQ(chosenFor("nodelist.*"), "nodelist.100");
+    setModifiedTime(dir / "NODELIST.123", 1700000200, 1);
+    EXPECT_EQ(chosenFor("nodelist.*"), "NODELIST.123");
 }
 
 TEST_F(FindNodelist, KeepsTheEntrysOwnSpelling) {
@@ -125,6 +133,8 @@ TEST_F(FindNodelist, LeavesThePlainNameForAPatternWithADirectory) {
 TEST_F(FindNodelist, AcceptsADirectoryWithANumericExtension) {
     ASSERT_EQ(mkdir((dir / "NODELIST.001").c_str(), 0755), 0);
     writeFile(dir / "NODELIST.123", "");
+    setModifiedTime(dir / "NODELIST.123", 1700000000);
+    setModifiedTime(dir / "NODELIST.001", 1700000001);
     EXPECT_EQ(chosenFor("nodelist.*"), "NODELIST.001");
 }
 

@@ -2,6 +2,7 @@
 // cannot open the one it picked: exact console bytes, exit code, files left.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -107,8 +108,6 @@ TEST(Discovery, ChoosesTheFirstMatchWithANumericExtension) {
          {"123", "116", "130"}},
         {"A.B.12 is passed over", {{"A.B.12", "Net_AB"}, {"NODELIST.124", "Net_124"}}, {"*"}, "Net_124",
          {"124", "117", "131"}},
-        {"of two nodelists the first in the search",
-         {{"NODELIST.123", "Net_123"}, {"NODELIST.116", "Net_116"}}, {}, "Net_116", {"116", "109", "123"}},
         {"of two arguments only the first counts",
          {{"NODELIST.116", "Net_116"}, {"NODELIST.123", "Net_123"}}, {"NODELIST.123", "NODELIST.116"}, "Net_123",
          {"123", "116", "130"}},
@@ -134,6 +133,73 @@ TEST(Discovery, ChoosesTheFirstMatchWithANumericExtension) {
         expectConsole(runConverterIn(dir.path(), c.args), consoleWithoutPointlist(c.netRead, c.days), 0);
         expected["VELDRAN.II1"] = "= " + NodeLines;
         expectListing(dir, expected);
+    }
+}
+
+// A point list of today's format for the node 2401/17 of nodelistWithNet; its
+// town tells apart which list was read.
+std::string pointlistWithTown(const std::string& town) {
+    return crlfLines({";points", "Boss,2:2401/17", ",1,P1," + town + ",Person A,49-6151-111,300,XA"});
+}
+
+// The console of a complete run that read nodelistWithNet(netName) and the
+// point list `pointlist`.
+std::string completeRunConsole(const std::string& netName, const std::string& pointlist) {
+    return "Erstelle VELDRAN.INP fuer Region 2:24\r\n\r\n"
+           "Net 2:2401  " + netName + "\r\n"
+           "\r\n\r\n"
+           "Lese      :" + pointlist + "\r\n"
+           "Ergaenze VELDRAN.INP mit Points der Region 2:24\r\n\r\n"
+           "2401 \r\n"
+           "\r\n"
+           "Nun vermische ich sie noch ein wenig ;-)  \r\n\r\n"
+           "\r\n"
+           "Das war's\r\n";
+}
+
+struct TimedList {
+    std::string name;
+    long long seconds;  // after NewestBase
+    std::string linkTo;  // when not empty, the name is a link to this file, which has the time
+};
+
+struct NewestCase {
+    const char* what;
+    std::vector<TimedList> lists;
+    std::string dayRead;
+};
+
+const long long NewestBase = 1700000000;
+
+// Each nodelist comes with the point list of its day, so every run is complete
+// and shows by its net name and its points which week it converted.
+TEST(Discovery, ChoosesTheNodelistWrittenLast) {
+    const NewestCase cases[] = {
+        {"this week's list, written last", {{"NODELIST.351", 100, ""}, {"NODELIST.358", 200, ""}}, "358"},
+        {"last week's list, written last", {{"NODELIST.351", 300, ""}, {"NODELIST.358", 200, ""}}, "351"},
+        {"across a new year", {{"NODELIST.360", 100, ""}, {"NODELIST.003", 200, ""}}, "003"},
+        {"equal times in byte order", {{"NODELIST.358", 100, ""}, {"NODELIST.351", 100, ""}}, "351"},
+        {"a newer name without a numeric extension is passed over",
+         {{"NODELIST.ZIP", 500, ""}, {"NODELIST.351", 100, ""}, {"NODELIST.358", 200, ""}}, "358"},
+        {"a link counts with the time of its target, not its own",
+         {{"NODELIST.351", 200, ""}, {"NODELIST.358", 100, "archive.358"}}, "351"},
+    };
+    for (const NewestCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        for (const TimedList& list : c.lists) {
+            const std::string day = list.name.substr(list.name.find('.') + 1);
+            const std::string file = list.linkTo.empty() ? list.name : list.linkTo;
+            writeFile(dir / file, nodelistWithNet("Net_" + day));
+            if (!list.linkTo.empty()) {
+                ASSERT_EQ(symlink(list.linkTo.c_str(), (dir / list.name).c_str()), 0);
+            }
+            setModifiedTime(dir / file, NewestBase + list.seconds);
+            writeFile(dir / ("points24." + day), pointlistWithTown("Town_" + day));
+        }
+        expectConsole(runConverterIn(dir.path()), completeRunConsole("Net_" + c.dayRead, "points24." + c.dayRead), 0);
+        EXPECT_EQ(visible(readFile(dir / "VELDRAN.INP").value_or("<missing>")),
+                  visible(NodeLines + "49-6151#TOWN_" + c.dayRead + " (2:2401/17.1)P\r\n"));
     }
 }
 
@@ -192,6 +258,8 @@ TEST(Discovery, DirectoryChosenAsNodelistFailsToOpen) {
     TempDir dir;
     ASSERT_EQ(mkdir((dir / "NODELIST.001").c_str(), 0755), 0);
     writeFile(dir / "NODELIST.123", nodelistWithNet("Net_Alpha"));
+    setModifiedTime(dir / "NODELIST.123", 1700000000);
+    setModifiedTime(dir / "NODELIST.001", 1700000001);
     expectConsole(runConverterIn(dir.path()), "Lesefehler:NODELIST.001\r\n", 0);
     expectListing(dir, {{"NODELIST.001", "<dir>"},
                         {"NODELIST.123", "= " + nodelistWithNet("Net_Alpha")},
@@ -229,6 +297,19 @@ TEST(Discovery, HelpAndVersionAnswerAndConvertNothing) {
     EXPECT_EQ(help.output.rfind("Aufruf: nl2veldran", 0), 0u) << visible(help.output);
     EXPECT_TRUE(allLinesEndWithCrLf(help.output)) << visible(help.output);
     expectListing(dir, untouched);
+
+    // The spellings users try answer alike, only as the exact first argument.
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"--help"}, {"-h"}, {"/?"}, {"-h", "NODELIST.123"}, {"/?", "NODELIST.123"}}) {
+        SCOPED_TRACE(args.front() + " and " + std::to_string(args.size() - 1) + " more");
+        expectConsole(runConverterIn(dir.path(), args), help.output, 0);
+        expectListing(dir, untouched);
+    }
+    for (const char* word : {"-H", "-help", "/?x", "-h "}) {
+        SCOPED_TRACE(word);
+        expectConsole(runConverterIn(dir.path(), {word}), NoNodelist, 1);
+        expectListing(dir, untouched);
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "files/directory_search.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -24,6 +25,42 @@ TEST(Directory, UnreadableDirectoryGivesNoEntries) {
     writeFile(dir / "plain", "");
     EXPECT_TRUE(sortedEntries(dir / "missing").empty());
     EXPECT_TRUE(sortedEntries(dir / "plain").empty());
+    EXPECT_TRUE(newestFirstEntries(dir / "missing").empty());
+    EXPECT_TRUE(newestFirstEntries(dir / "plain").empty());
+}
+
+// "." is the listed directory and ".." its parent, each with its own time; a
+// link counts with its target's time, a dangling one as oldest.
+TEST(Directory, NewestFirstThenByteOrderUnknownTimesLast) {
+    TempDir dir;
+    const std::string listed = dir / "lists";
+    ASSERT_EQ(mkdir(listed.c_str(), 0755), 0);
+    const long long Base = 1700000000;
+    const struct {
+        const char* name;
+        long long seconds;
+        long nanoseconds;
+    } files[] = {
+        {"old", Base + 100, 0},
+        {"b", Base + 300, 7},
+        {"a", Base + 300, 7},  // the same time as b: byte order
+        {"c", Base + 300, 5},  // nanoseconds count
+        {"target", Base + 150, 0},
+        {"epoch", 0, 0},
+    };
+    for (const auto& file : files) {
+        writeFile(listed + "/" + file.name, "");
+        setModifiedTime(listed + "/" + file.name, file.seconds, file.nanoseconds);
+    }
+    ASSERT_EQ(symlink("target", (listed + "/link").c_str()), 0);
+    ASSERT_EQ(symlink("missing", (listed + "/x-dangling").c_str()), 0);
+    ASSERT_EQ(symlink("missing", (listed + "/a-dangling").c_str()), 0);
+    setModifiedTime(listed, Base + 350);
+    setModifiedTime(dir.path(), Base + 250);
+
+    const std::vector<std::string> expected = {".",   "a",     "b",          "c",         "..", "link",
+                                               "target", "old", "epoch", "a-dangling", "x-dangling"};
+    EXPECT_EQ(newestFirstEntries(listed), expected);
 }
 
 struct NamePair {

@@ -533,6 +533,7 @@ TEST_F(LineFileTest, OpeningForReadingIgnoresCaseInTheCurrentDirectoryOnly) {
     const OpenCase cases[] = {
         {"lower case finds capitals", {{"NODELIST.123", "upper"}}, "nodelist.123", "upper"},
         {"capitals find lower case", {{"points24.123", "lower"}}, "POINTS24.123", "lower"},
+        // ... also when it is the oldest: the files are listed newest first.
         {"first variant in byte order wins",
          {{"Nodelist.123", "mixed"}, {"nodeLIST.123", "other"}, {"NODELIST.123", "upper"}},
          "nodelist.123", "upper"},
@@ -545,7 +546,11 @@ TEST_F(LineFileTest, OpeningForReadingIgnoresCaseInTheCurrentDirectoryOnly) {
     for (const OpenCase& c : cases) {
         TempDir caseDir;
         WorkingDirectory inside(caseDir.path());
-        for (const auto& [name, content] : c.files) writeFile(caseDir / name, content + "\r\n");
+        long long seconds = 1700000000;
+        for (const auto& [name, content] : c.files) {
+            writeFile(caseDir / name, content + "\r\n");
+            setModifiedTime(caseDir / name, seconds--);
+        }
         LineFile file;
         bind(file, c.bound);
         openRead(file);

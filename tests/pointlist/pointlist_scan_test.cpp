@@ -54,6 +54,105 @@ TEST(BossAddress, TakenFromTheTenCharactersAfterTheSecondComma) {
     }
 }
 
+struct KindCase {
+    const char* line;
+    PointListLineKind kind;
+    const char* entry;  // for a point: what is built as its line
+};
+
+TEST(PointListLine, KeywordPointsComeBeforeBossLines) {
+    using enum PointListLineKind;
+    const KindCase cases[] = {
+        {",1,P,Town A,O,49-6151-1,300", Point, ",1,P,Town A,O,49-6151-1,300"},
+        {"Pvt,1,P,Town A,O,-Unpublished-,300", Point, ",1,P,Town A,O,-Unpublished-,300"},
+        {"Hold,3,P,Town A,O,49-6151-1,300", Point, ",3,P,Town A,O,49-6151-1,300"},
+        {"Down,4,P,Town A,O,49-6151-1,300", Point, ",4,P,Town A,O,49-6151-1,300"},
+        {"Point,5,P,Town A,O,49-6151-1,300", Point, ",5,P,Town A,O,49-6151-1,300"},
+        {"PVT,1,x", Point, ",1,x"},
+        {"pvt,1,x", Point, ",1,x"},
+        {"hOLD,1,x", Point, ",1,x"},
+        {"POINT,", Point, ","},
+        {",", Point, ","},
+        // A keyword must be followed by ',' directly.
+        {"Pvt", Other, ""},
+        {"Pvt ,1,x", Other, ""},
+        {" Pvt,1,x", Other, ""},
+        {"Pvtx,1,x", Other, ""},
+        {"Points,1,x", Other, ""},
+        {"Hold", HBoss, ""},
+        {"Hold 3,x", HBoss, ""},
+        {"Holdx,1,x", HBoss, ""},
+        // Every other line that begins with 'H' stays a boss line.
+        {"Host,24000,240/1,x", HBoss, ""},
+        {"Hub,1,x", HBoss, ""},
+        {"H1,abc,2426/100,def", HBoss, ""},
+        {"H", HBoss, ""},
+        {"h1,abc,2426/100,def", Other, ""},
+        {"Boss,2:240/1", Boss, ""},
+        {"boss,2:240/1", Boss, ""},
+        {"BOSS,2:240/1", Boss, ""},
+        {"  Boss  ,2:240/1", Boss, ""},
+        {"Boss", Boss, ""},
+        {" boss ", Boss, ""},
+        {"Boss,", Boss, ""},
+        {"Bossy,2:240/1", Other, ""},
+        {"Bo ss,2:240/1", Other, ""},
+        {";A comment", Other, ""},
+        {"", Other, ""},
+    };
+    for (const KindCase& c : cases) {
+        PointListLine line = classifyPointListLine(c.line);
+        EXPECT_EQ(line.kind, c.kind) << c.line;
+        EXPECT_EQ(std::string(Text(line.entry).view()), c.entry) << c.line;
+    }
+}
+
+struct BossFormatCase {
+    const char* line;
+    bool ofRegion;
+    std::string net;
+    std::string node;
+};
+
+TEST(BossFormatAddress, TakenFromTheSecondFieldWithoutBlanks) {
+    const BossFormatCase cases[] = {
+        {"Boss,2:240/2199", true, "240", "2199"},
+        {"Boss,240/2199", true, "240", "2199"},
+        {"Boss,02:240/2199", true, "240", "2199"},
+        {"Boss,0002:240/5", true, "240", "5"},
+        {"Boss,2:240/2199.0", true, "240", "2199"},
+        {"Boss,2:240/2199@fidonet", true, "240", "2199"},
+        {"Boss,2:240/2199.0@fidonet", true, "240", "2199"},
+        {"Boss,2:240/2199@fido.net", true, "240", "2199"},
+        {"Boss, 2 : 240 / 21 99 ", true, "240", "2199"},
+        {"  boss ,2:240/1", true, "240", "1"},
+        {"BOSS,2:2426/100", true, "2426", "100"},
+        // Net and node come whole; the scan keeps four characters of each.
+        {"Boss,2:24261/123456", true, "24261", "123456"},
+        {"Boss,2:240/2199,Some_Name,Town,Sysop,49-431-1,300", true, "240", "2199"},
+        {"Boss,2:/5", true, "", "5"},
+        {"Boss,2:240/", true, "240", ""},
+        // Not of the region: another zone, a zone that is no number, no '/'.
+        {"Boss,1:240/2199", false, "", ""},
+        {"Boss,20:240/2199", false, "", ""},
+        {"Boss,00:240/2199", false, "", ""},
+        {"Boss,x:240/2199", false, "", ""},
+        {"Boss,+2:240/2199", false, "", ""},
+        {"Boss,:240/2199", false, "", ""},
+        {"Boss,2:240", false, "", ""},
+        {"Boss,2:240.5", false, "", ""},
+        {"Boss,", false, "", ""},
+        {"Boss", false, "", ""},
+        {"Boss,,2:240/1", false, "", ""},
+    };
+    for (const BossFormatCase& c : cases) {
+        BossAddress boss = bossFormatAddressOf(c.line);
+        EXPECT_EQ(boss.ofRegion, c.ofRegion) << c.line;
+        EXPECT_EQ(std::string(boss.net.view()), c.net) << c.line;
+        EXPECT_EQ(std::string(boss.node.view()), c.node) << c.line;
+    }
+}
+
 // Runs the scan on a point list in a fresh directory and captures the console
 // and VELDRAN.II2.
 class PointlistScanTest : public ::testing::Test {
@@ -136,6 +235,47 @@ TEST_F(PointlistScanTest, FollowsBossLinesAndFlushesAtEachChangeOfNet) {
          "2426 ", crlfLines({"49-6151#TOWN A (2:2426/100.1)P", "49-6151#TOWN B (2:2426/100.2)P"})},
         {"a boss line is never a point, whatever follows the H",
          crlfLines({"H,1,P,Town X,O,49-6151-1,300", "H1,abc,2426/100,x"}), "2426 ", ""},
+        {"Boss lines set net and node as H lines do",
+         crlfLines({"Boss,2:2426/200", ",1,P,Town C,O,49-6151-1,300", "Boss,2:2426/100",
+                    ",1,P,Town A,O,49-6151-1,300", "Boss,2:2427/5", ",1,P,Town E,O,49-6151-1,300"}),
+         "2426 2427 ",
+         crlfLines({"49-6151#TOWN A (2:2426/100.1)P", "49-6151#TOWN C (2:2426/200.1)P",
+                    "49-6151#TOWN E (2:2427/5.1)P"})},
+        {"a five-digit Boss net never equals the four kept",
+         crlfLines({"Boss,2:24261/6", ",1,P,Town B,O,49-6151-1,300", "Boss,2:24261/12345",
+                    ",1,P,Town A,O,49-6151-1,300"}),
+         "2426 2426 ",
+         crlfLines({"49-6151#TOWN B (2:2426/6.1)P", "49-6151#TOWN A (2:2426/1234.1)P"})},
+        {"a boss of another zone skips its points and changes nothing",
+         crlfLines({"Boss,2:240/1", ",1,P,Town A,O,49-6151-1,300", "Boss,1:240/2", ",1,P,Skipped,O,49-6151-1,300",
+                    "Pvt,2,P,Skipped,O,49-6151-1,300", "Boss,2:240/3", ",1,P,Town B,O,49-6151-1,300"}),
+         "240 ", crlfLines({"49-6151#TOWN A (2:240/1.1)P", "49-6151#TOWN B (2:240/3.1)P"})},
+        {"the net and node stay those of the last boss of the region",
+         crlfLines({"Boss,2:240/1", "Boss,1:241/2", "Boss,240/7", ",1,P,Town A,O,49-6151-1,300"}), "240 ",
+         crlfLines({"49-6151#TOWN A (2:240/7.1)P"})},
+        {"a bare Boss and one without '/' skip as well; an H line ends a skip",
+         crlfLines({"Boss", ",1,P,Skipped,O,49-6151-1,300", "Boss,2:240", ",2,P,Skipped,O,49-6151-1,300",
+                    "H1,abc,2426/100,x", ",1,P,Town A,O,49-6151-1,300"}),
+         "2426 ", crlfLines({"49-6151#TOWN A (2:2426/100.1)P"})},
+        {"an H line ends the skip of a boss of another zone",
+         crlfLines({"Boss,2:240/1", "Boss,3:1/1", ",1,P,Skipped,O,49-6151-1,300", "H1,abc,240/9,x",
+                    ",1,P,Town A,O,49-6151-1,300"}),
+         "240 ", crlfLines({"49-6151#TOWN A (2:240/9.1)P"})},
+        {"keyword points are points under either kind of boss, a Hold point no boss",
+         crlfLines({"H1,abc,2426/100,x", "Hold,3,P,Town C,O,49-6151-1,300", "Pvt,1,P,Town A,O,49-6151-1,300",
+                    "Boss,2:2427/5", "Down,2,P,Town D,O,49-6151-1,300", "point,4,P,Town E,O,49-6151-1,300",
+                    "Pvtx,9,P,Skipped,O,49-6151-1,300"}),
+         "2426 2427 ",
+         crlfLines({"49-6151#TOWN C (2:2426/100.3)P", "49-6151#TOWN A (2:2426/100.1)P",
+                    "49-6151#TOWN D (2:2427/5.2)P", "49-6151#TOWN E (2:2427/5.4)P"})},
+        {"a keyword point gives the line its ',' twin gives",
+         crlfLines({"Boss,2:240/2199", "Pvt,1,Private_Point,Town,Sysop,-Unpublished-,300",
+                    ",1,Private_Point,Town,Sysop,-Unpublished-,300"}),
+         "240 ",
+         crlfLines({"@U-published#TOWN (2:240/2199.1)P", "@U-published#TOWN (2:240/2199.1)P"})},
+        {"points before a boss of another zone as the first boss are kept, those after it skipped",
+         crlfLines({"Pvt,1,P,Town A,O,49-6151-1,300", "Boss,1:1/1", ",2,P,Skipped,O,49-6151-1,300"}), "",
+         crlfLines({"49-6151#TOWN A (2:/.1)P"})},
         {"an empty point list", "", "", ""},
     };
     for (const ScanCase& c : cases) {

@@ -117,9 +117,9 @@ std::string examplesDirectory() { return NL2VELDRAN_EXAMPLES; }
 
 namespace fs = std::filesystem;
 
-int copyExamplesTo(const TempDir& dir) {
+int copyExamplesTo(const TempDir& dir, const std::string& subdirectory) {
     int copied = 0;
-    for (const fs::directory_entry& entry : fs::directory_iterator(examplesDirectory())) {
+    for (const fs::directory_entry& entry : fs::directory_iterator(fs::path(examplesDirectory()) / subdirectory)) {
         const std::string name = entry.path().filename().string();
         if (!entry.is_regular_file() || name.front() == '.') continue;
         fs::copy_file(entry.path(), dir / name);

@@ -43,9 +43,10 @@ RunResult finishConverter(RunningConverter& running);
 // The path of the bundled examples directory.
 std::string examplesDirectory();
 
-// Copies every visible file of the bundled examples into `dir`, as `make demo`
+// Copies every visible file of the bundled examples, or of one of their
+// subdirectories (each a pair of lists of its own), into `dir`, as `make demo`
 // does, and says how many.
-int copyExamplesTo(const TempDir& dir);
+int copyExamplesTo(const TempDir& dir, const std::string& subdirectory = "");
 
 // A file of tests/e2e/expected/, or a note that it is missing.
 std::string expectedFile(const std::string& name);

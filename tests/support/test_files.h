@@ -39,6 +39,10 @@ std::optional<std::string> readFile(const std::string& path);
 
 bool exists(const std::string& path);
 
+// Sets the modification time of what `path` finally refers to, in seconds and
+// nanoseconds since the epoch; throws when it cannot.
+void setModifiedTime(const std::string& path, long long seconds, long nanoseconds = 0);
+
 // The bytes with CR, LF, Ctrl-Z and other control bytes spelled out, so a
 // failing comparison shows where line ends differ.
 std::string visible(const std::string& bytes);
