@@ -6,9 +6,9 @@ set(NL2VELDRAN_ARCHIVE_NAME nl2veldran-${PROJECT_VERSION}-win64)
 install(TARGETS nl2veldran RUNTIME DESTINATION . COMPONENT Runtime)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/CHANGELOG.md
         DESTINATION . COMPONENT Runtime)
-install(FILES ${PROJECT_SOURCE_DIR}/examples/README.md ${PROJECT_SOURCE_DIR}/examples/NODELIST.358
-              ${PROJECT_SOURCE_DIR}/examples/points24.358
-        DESTINATION examples COMPONENT Runtime)
+# The example pairs as they are, byte for byte; git's own files stay out.
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/ DESTINATION examples COMPONENT Runtime
+        PATTERN ".*" EXCLUDE)
 
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME nl2veldran)

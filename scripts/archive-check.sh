@@ -40,9 +40,9 @@ fi
 
 echo "== $(basename "$archive")"
 unzip -l "$archive"
-expected=$(printf '%s\n' "$folder/CHANGELOG.md" "$folder/LICENSE" "$folder/README.md" \
-    "$folder/examples/NODELIST.358" "$folder/examples/README.md" "$folder/examples/points24.358" \
-    "$folder/nl2veldran.exe")
+# The texts at the top and every example file of the repository but git's own.
+texts=$(printf '%s\n' CHANGELOG.md LICENSE README.md; cd "$source" && find examples -type f ! -name '.*')
+expected=$( (sed "s|^|$folder/|" <<<"$texts"; echo "$folder/nl2veldran.exe") | LC_ALL=C sort)
 # Files only: the folders are implied by them.
 listed=$(unzip -Z1 "$archive" | grep -v '/$' | LC_ALL=C sort)
 if [ "$listed" != "$expected" ]; then
@@ -57,7 +57,7 @@ root=$(mktemp -d "${TMPDIR:-/tmp}/nl2veldran-archive-XXXXXX")
 trap 'rm -rf "$root"' EXIT
 unzip -q "$archive" -d "$root"
 failed=0
-for name in CHANGELOG.md LICENSE README.md examples/NODELIST.358 examples/README.md examples/points24.358; do
+for name in $texts; do
     if ! cmp -s "$source/$name" "$root/$folder/$name"; then
         echo "archive-check: $name in the archive differs from the repository's" >&2
         failed=1
