@@ -46,8 +46,10 @@ mkdir -p "$WINEPREFIX"
 "$wineserver" -p
 trap '"$wineserver" -k 2>/dev/null || true' EXIT
 
-# The first start creates the prefix, which can take a while; it must also
-# show that the .exe runs at all.
+# The first start creates the prefix, which can take a while, and starts
+# wine's services, which keep the standard error they were started with: a
+# file here, so that they hold no test's output pipe open. It must also show
+# that the .exe runs at all.
 echo "== starting wine (the first start sets up $WINEPREFIX)"
 started=$(date +%s)
 answer=$("$wine" "$exe" --version 2>"$windows/wine-start.log") || {
