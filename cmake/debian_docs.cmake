@@ -34,8 +34,11 @@ ${licence_body}
 ")
 
 # --- changelog -------------------------------------------------------------
-# CHANGELOG.md holds "## <version> (<yyyy-mm-dd>)" headings, each followed by
-# items "- text" whose further lines are indented by two blanks.
+# CHANGELOG.md holds "## <version> (<yyyy-mm-dd>)" headings, newest first.
+# Under each stand paragraphs and items ("- text", further lines indented by
+# two blanks), and perhaps "### <kind>" headings (Added, Changed, ...) whose
+# items the Debian changelog nests under "* <kind>:". Lines are wrapped anew,
+# as the Debian changelog wants them within 80 columns.
 
 # The weekday of a date, as the changelog's date line names it (Sakamoto's rule).
 function(nl2veldran_weekday year month day out)
@@ -51,6 +54,31 @@ function(nl2veldran_weekday year month day out)
   set(${out} ${name} PARENT_SCOPE)
 endfunction()
 
+# Appends `text` to the variable `out`, wrapped at 79 columns: the first line
+# behind `first`, the others behind `rest`.
+function(nl2veldran_wrap text first rest out)
+  string(REGEX REPLACE "  +" " " text "${text}")
+  string(STRIP "${text}" text)
+  string(REPLACE " " ";" words "${text}")
+  set(result "${${out}}")
+  set(line "${first}")
+  set(line_has_word FALSE)
+  foreach(word IN LISTS words)
+    string(LENGTH "${line} ${word}" length)
+    if(line_has_word AND length GREATER 79)
+      string(APPEND result "${line}\n")
+      set(line "${rest}${word}")
+    elseif(line_has_word)
+      string(APPEND line " ${word}")
+    else()
+      string(APPEND line "${word}")
+    endif()
+    set(line_has_word TRUE)
+  endforeach()
+  string(APPEND result "${line}\n")
+  set(${out} "${result}" PARENT_SCOPE)
+endfunction()
+
 file(READ ${NL2VELDRAN_CHANGELOG_SOURCE} changelog_text)
 string(REPLACE "`" "" changelog_text "${changelog_text}")
 # The lines become a CMake list; a semicolon of the text waits outside it as a
@@ -58,12 +86,30 @@ string(REPLACE "`" "" changelog_text "${changelog_text}")
 string(ASCII 1 semicolon_stand_in)
 string(REPLACE ";" "${semicolon_stand_in}" changelog_text "${changelog_text}")
 string(REPLACE "\n" ";" changelog_lines "${changelog_text}")
+# A last empty line ends the last item like any other.
+list(APPEND changelog_lines "")
 
 set(month_names Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
 set(debian_changelog "")
 set(entry_trailer "")
 set(first_version "")
+set(item "")  # the text of the item or paragraph being read
+set(item_is_paragraph FALSE)
+set(in_section FALSE)
 foreach(line IN LISTS changelog_lines)
+  if(NOT item STREQUAL "" AND (line MATCHES "^  +[^ ]" OR (item_is_paragraph AND line MATCHES "^[^-# ]")))
+    string(STRIP "${line}" line)
+    string(APPEND item " ${line}")
+    continue()
+  endif()
+  if(NOT item STREQUAL "")
+    if(in_section)
+      nl2veldran_wrap("${item}" "    - " "      " debian_changelog)
+    else()
+      nl2veldran_wrap("${item}" "  * " "    " debian_changelog)
+    endif()
+    set(item "")
+  endif()
   if(line MATCHES "^## ([^ ]+) \\(([0-9][0-9][0-9][0-9])-([0-9][0-9])-([0-9][0-9])\\)$")
     set(version ${CMAKE_MATCH_1})
     set(year ${CMAKE_MATCH_2})
@@ -81,16 +127,22 @@ foreach(line IN LISTS changelog_lines)
     string(APPEND debian_changelog "${PROJECT_NAME} (${version}) unstable; urgency=medium\n\n")
     set(entry_trailer
         "\n -- ${NL2VELDRAN_MAINTAINER}  ${weekday}, ${day_text} ${month_name} ${year} 00:00:00 +0000\n")
+    set(in_section FALSE)
   elseif(line MATCHES "^## ")
     message(FATAL_ERROR "CHANGELOG.md: a version heading reads '## <version> (<yyyy-mm-dd>)', not '${line}'")
   elseif(first_version STREQUAL "")
     # The title and the introduction.
-  elseif(line MATCHES "^- (.*)$")
-    string(APPEND debian_changelog "  * ${CMAKE_MATCH_1}\n")
-  elseif(line MATCHES "^  (.*)$")
-    string(APPEND debian_changelog "    ${CMAKE_MATCH_1}\n")
+  elseif(line MATCHES "^### (.+)$")
+    nl2veldran_wrap("${CMAKE_MATCH_1}:" "  * " "    " debian_changelog)
+    set(in_section TRUE)
+  elseif(line MATCHES "^- (.+)$")
+    set(item "${CMAKE_MATCH_1}")
+    set(item_is_paragraph FALSE)
+  elseif(line MATCHES "^[^ ]")
+    set(item "${line}")
+    set(item_is_paragraph TRUE)
   elseif(NOT line STREQUAL "")
-    message(FATAL_ERROR "CHANGELOG.md: an item begins with '- ' and goes on indented by two blanks: '${line}'")
+    message(FATAL_ERROR "CHANGELOG.md: a line that continues no item: '${line}'")
   endif()
 endforeach()
 string(APPEND debian_changelog "${entry_trailer}")

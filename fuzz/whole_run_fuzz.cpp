@@ -150,6 +150,7 @@ void checkRunResult(int status) {
     if (code != 0) fail("the converter ended with exit code", std::to_string(code));
     if (!exists(inRun("VELDRAN.INP"))) fail("exit 0 without VELDRAN.INP");
     if (exists(inRun("VELDRAN.II1")) || exists(inRun("VELDRAN.II2"))) fail("a working file is left after exit 0");
+    if (exists(inRun("VELDRAN.TMP"))) fail("VELDRAN.TMP is left after exit 0");
     checkMapFile(readWhole(inRun("VELDRAN.INP")));
     std::string console = readWhole(consolePath);
     const std::string_view opening = "Erstelle VELDRAN.INP fuer Region 2:24\r\n\r\n";

@@ -32,10 +32,10 @@ void showUsage() {
     say("geaenderte. Die Punktliste, alt oder im Boss-Format, heisst POINTS24 mit");
     say("der Endung der NODELIST (oder der eine Woche frueher oder spaeter).");
     say("");
-    say("Ende-Codes: 0 fertig; auch wenn die NODELIST nicht zu oeffnen war oder");
-    say("              keine POINTS24-Liste da war (dann ohne \"Das war's\")");
+    say("Ende-Codes: 0 fertig, VELDRAN.INP ist neu geschrieben");
     say("            1 keine NODELIST gefunden");
-    say("            2 Lese- oder Schreibfehler");
+    say("            2 Lese- oder Schreibfehler, oder keine POINTS24-Liste gefunden");
+    say("            3 ein anderer Lauf in diesem Verzeichnis erstellt VELDRAN.INP gerade");
     say("            255 abgebrochen");
 }
 
@@ -59,16 +59,19 @@ void answerInformationRequest(int argc, char** argv) {
     }
 }
 
-// A failure latched since the last query means a working or output file is
-// incomplete: name the file and stop before anything relies on it.
-void stopOnLatchedFailure() {
-    if (fileStatus == 0) return;
-    LatchedFailure failure = latchedFailure;
+// Names the file that failed and stops before anything relies on it.
+[[noreturn]] void stopWithFailure(LatchedFailure failure) {
     takeStatus();
     // The failure may have silenced the end of a console line, such as the line of nets.
     if (console.lineOpen) endLine(console);
     writeFailureLine(failure.side == FailureSide::Read ? ReadFailure : WriteFailure, failure.name);
     endProcess(ExitFileFailed);
+}
+
+// A failure latched since the last query means a working or output file is
+// incomplete.
+void stopOnLatchedFailure() {
+    if (fileStatus != 0) stopWithFailure(latchedFailure);
 }
 
 void chooseNodelist(int argc, char** argv) {
@@ -79,6 +82,22 @@ void chooseNodelist(int argc, char** argv) {
     endProcess(ExitNoNodelist);
 }
 
+// Two runs in one directory would write the same files at once. The lock file
+// is never removed: removing it would let two starting runs lock two
+// different files. The system lets go of the lock when the run ends or dies.
+void lockTheDirectory() {
+    switch (lockForRun("VELDRAN.LCK")) {
+        case LockResult::Taken:
+            return;
+        case LockResult::HeldElsewhere:
+            say("VELDRAN.INP wird schon von einem anderen Lauf erstellt !!!");
+            endProcess(ExitOtherRun);
+        case LockResult::Failed:
+            writeFailureLine(WriteFailure, "VELDRAN.LCK");
+            endProcess(ExitFileFailed);
+    }
+}
+
 // Both are attempted whatever the first gave; one query covers both, and
 // names the nodelist whichever failed.
 void openNodePhaseFiles() {
@@ -86,7 +105,7 @@ void openNodePhaseFiles() {
     openSlot(runSlot, "VELDRAN.II1", SlotMode::Write);
     if (takeStatus() == 0) return;
     writeFailureLine(ReadFailure, nodelistName);
-    endProcess(ExitDone);
+    endProcess(ExitFileFailed);
 }
 
 void runNodePhase() {
@@ -102,7 +121,7 @@ void runPointPhase() {
     if (!locatePointlist()) {
         say("");
         say("Notfalls die POINTS24.??? auf die Endung der NODELIST kopieren !");
-        endProcess(ExitDone);
+        endProcess(ExitFileFailed);
     }
     startPointPhase();
     scanPointlist();
@@ -111,8 +130,8 @@ void runPointPhase() {
 
 void runMerge() {
     say("Nun vermische ich sie noch ein wenig ;-)  \r\n");
-    mergeIntermediates();
-    stopOnLatchedFailure();
+    MergeOutcome merged = mergeIntermediates();
+    if (!merged.complete) stopWithFailure(merged.failure);
     eraseIntermediates();
     // VELDRAN.INP is complete; a working file that will not go is no loss.
     takeStatus();
@@ -126,6 +145,7 @@ void runConverter(int argc, char** argv) {
     openConsole();
     answerInformationRequest(argc, argv);
     chooseNodelist(argc, argv);
+    lockTheDirectory();
     openNodePhaseFiles();
     runNodePhase();
     runPointPhase();

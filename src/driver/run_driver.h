@@ -9,9 +9,10 @@
 namespace nl2veldran {
 
 enum ExitCode : int {
-    ExitDone = 0,           // converted, or stopped as designed
+    ExitDone = 0,           // VELDRAN.INP written, or --help or --version answered
     ExitNoNodelist = 1,     // no entry matched with a numeric extension
-    ExitFileFailed = 2,     // a file failed after the first check
+    ExitFileFailed = 2,     // a file could not be opened, read or written; no new VELDRAN.INP
+    ExitOtherRun = 3,       // another run in this directory holds VELDRAN.LCK
     ExitInterrupted = InterruptExitCode,  // the keyboard interrupt
 };
 

@@ -17,6 +17,10 @@ void latch(const LineFile& file, int code, FailureSide side) { latchFailure(file
 
 std::string boundName(const LineFile& file) { return std::string(file.name.view()); }
 
+std::string textOf(TextView text) {
+    return std::string(reinterpret_cast<const char*>(text.data), static_cast<std::size_t>(text.length));
+}
+
 // Hands the buffered bytes of an output to the file system and empties the
 // buffer. A failed hand-over loses the block.
 void handOver(LineFile& file) {
@@ -136,6 +140,21 @@ void startTransfers(LineFile& file, FileHandle handle, FileState state) {
     file.lineOpen = false;
 }
 
+void startWriting(LineFile& file, FileHandle handle) {
+    startTransfers(file, handle, FileState::Writing);
+    file.isDevice = isTerminal(handle);
+}
+
+// Creates `name` with `create`, waiting out an interrupted call unless the
+// run is to end.
+OpenResult createWith(OpenResult (*create)(std::string_view), const std::string& name) {
+    for (;;) {
+        OpenResult created = create(name);
+        if (created.error != ErrorInterrupted) return created;
+        honourInterrupt();
+    }
+}
+
 }  // namespace
 
 void bind(LineFile& file, TextView name) {
@@ -152,8 +171,9 @@ void openRead(LineFile& file) {
         return;
     }
     std::string name = boundName(file);
-    // Lists are opened in the current directory only.
-    if (name.find('/') != std::string::npos) {
+    // Lists are opened in the current directory only, and by the whole name:
+    // the system would read a name only up to a NUL byte.
+    if (name.find('/') != std::string::npos || name.find('\0') != std::string::npos) {
         latch(file, ErrorNoSuchFile, FailureSide::Read);
         return;
     }
@@ -173,21 +193,42 @@ void openWrite(LineFile& file) {
     honourInterrupt();
     if (file.state != FileState::Closed) close(file);
     file.openSide = FailureSide::Write;
-    FileHandle handle = standardOutput();
-    if (file.name.length() > 0) {
-        OpenResult created;
-        do {
-            created = createForWriting(boundName(file));
-            if (created.error == ErrorInterrupted) honourInterrupt();
-        } while (created.error == ErrorInterrupted);
-        if (created.error != 0) {
-            latch(file, created.error, FailureSide::Write);
+    if (file.name.length() == 0) {
+        startWriting(file, standardOutput());
+        return;
+    }
+    OpenResult created = createWith(createForWriting, boundName(file));
+    if (created.error != 0) {
+        latch(file, created.error, FailureSide::Write);
+        return;
+    }
+    startWriting(file, created.handle);
+}
+
+void openWriteNew(LineFile& file) {
+    honourInterrupt();
+    if (file.state != FileState::Closed) close(file);
+    file.openSide = FailureSide::Write;
+    std::string name = boundName(file);
+    EntryKind kind = kindOf(name);
+    if (kind == EntryKind::Directory) {
+        latch(file, ErrorIsDirectory, FailureSide::Write);
+        return;
+    }
+    if (kind != EntryKind::Missing) {
+        int error = removeFile(name);
+        if (error != 0 && error != ErrorNoSuchFile) {
+            latch(file, error, FailureSide::Write);
             return;
         }
-        handle = created.handle;
     }
-    startTransfers(file, handle, FileState::Writing);
-    file.isDevice = isTerminal(handle);
+    // Whatever appears under the name since is not ours: the create then fails.
+    OpenResult created = createWith(createExclusively, name);
+    if (created.error != 0) {
+        latch(file, created.error, FailureSide::Write);
+        return;
+    }
+    startWriting(file, created.handle);
 }
 
 void attachBuffer(LineFile& file, unsigned char* buffer, int size) {
@@ -216,6 +257,43 @@ void erase(LineFile& file) {
     honourInterrupt();
     int error = removeFile(boundName(file));
     if (error != 0) latch(file, error, FailureSide::Write);
+}
+
+void forceToDisk(LineFile& file) {
+    if (!mayWrite(file)) return;
+    handOver(file);
+    if (fileStatus != 0) return;
+    for (;;) {
+        int error = flushToDisk(file.handle);
+        if (error == ErrorInterrupted) {
+            honourInterrupt();
+            continue;
+        }
+        if (error != 0) latch(file, error, FailureSide::Write);
+        return;
+    }
+}
+
+void copyPermissionsOf(LineFile& file, TextView model) {
+    if (!mayWrite(file)) return;
+    int error = copyPermissions(textOf(model), file.handle);
+    if (error != 0) latch(file, error, FailureSide::Write);
+}
+
+void renameOver(LineFile& file, TextView target) {
+    honourInterrupt();
+    if (file.state != FileState::Closed) close(file);
+    // A file whose writes may have been dropped never replaces another.
+    if (fileStatus != 0) return;
+    int error = replaceFile(boundName(file), textOf(target));
+    if (error != 0) {
+        latch(file, error, FailureSide::Write);
+        return;
+    }
+    file.name = ShortText<79>(target);
+    // The new file is in place; a directory that cannot be forced to the disk
+    // only makes a power cut in the next moments cost the new name.
+    (void)flushDirectory();
 }
 
 void readLine(LineFile& file, Text& text) {

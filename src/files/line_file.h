@@ -35,11 +35,16 @@ void bind(LineFile& file, TextView name);
 
 // Opens the bound file for reading. When no file of the exact name exists, the
 // first directory entry (in byte order) that equals it apart from ASCII case is
-// opened. A name with '/' or a directory never opens.
+// opened. A name with '/' or a NUL byte, or a directory, never opens.
 void openRead(LineFile& file);
 
 // Creates the bound file, or empties an existing one, for writing.
 void openWrite(LineFile& file);
+
+// Creates the bound file anew for writing, never through a link: an entry of
+// that name that is not a directory (left by a killed run, or a link) is
+// removed first. A directory of that name is left alone and is a failure.
+void openWriteNew(LineFile& file);
 
 // The file's transfers use `buffer` from now on; whatever the old one held is dropped.
 void attachBuffer(LineFile& file, unsigned char* buffer, int size);
@@ -49,6 +54,21 @@ void close(LineFile& file);
 
 // Deletes the file of the bound name.
 void erase(LineFile& file);
+
+// Hands an output's buffered bytes over and forces them to the disk, so that
+// a power cut after this loses none of them.
+void forceToDisk(LineFile& file);
+
+// Gives an open output the permission bits of the file `model`, and its owner
+// and group where the process may set them.
+void copyPermissionsOf(LineFile& file, TextView model);
+
+// Closes the file if it is open, then renames it over `target` in one step,
+// so a reader of `target` sees the old file or the new, and binds `file` to
+// `target`. Does nothing while fileStatus is set. The directory entry is then
+// forced to the disk; a failure of that step, with the rename done, is not
+// latched.
+void renameOver(LineFile& file, TextView target);
 
 // Reads the next line into `text`: up to the next CR, which is skipped with an
 // LF right after it. A Ctrl-Z or the physical end ends the data and is never

@@ -2,13 +2,29 @@
 // merged by address key into VELDRAN.INP, a node's line before its points.
 #pragma once
 
+#include "files/file_status.h"
+
 namespace nl2veldran {
 
-// Opens both working files, creates VELDRAN.INP, merges them into it and closes
-// all three. When a working file does not open, or a failure is already
-// latched, VELDRAN.INP is left as it was.
-// Reading ends as soon as fileStatus is set, so a failure never makes it spin.
-void mergeIntermediates();
+// How the merge ended. When it is not complete, `failure` names the file to
+// report and the way it failed: VELDRAN.INP for anything that went wrong with
+// the new output, VELDRAN.II1 or VELDRAN.II2 for a working file that could
+// not be read. The failure stays latched in fileStatus for the caller.
+struct MergeOutcome {
+    bool complete = false;
+    LatchedFailure failure;
+};
+
+// Opens both working files, then writes their lines merged into VELDRAN.INP
+// and closes all three. A VELDRAN.INP that is missing or a plain file of its
+// own is replaced whole: the lines go to VELDRAN.TMP, which is forced to the
+// disk, given the old file's permissions and renamed over it. Any other
+// VELDRAN.INP (a link, a file with other names, a device, a pipe) is written
+// in place. On a failure an existing VELDRAN.INP on the first path is left as
+// it was, the VELDRAN.TMP this merge created is removed, and both working
+// files stay. Reading ends as soon as fileStatus is set, so a failure never
+// makes it spin.
+MergeOutcome mergeIntermediates();
 
 // Erases VELDRAN.II1 and VELDRAN.II2; done only once the merge is known complete.
 void eraseIntermediates();

@@ -84,7 +84,7 @@ enum class EntryKind {
     SharedFile,  // a file with more than one hard link
     Link,        // a symbolic link
     Directory,
-    Other,  // a device, a pipe, a socket
+    Other,  // a device, a pipe, a socket; also an entry that cannot be looked at
 };
 EntryKind kindOf(std::string_view name);
 

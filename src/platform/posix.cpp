@@ -136,7 +136,10 @@ FileHandle standardOutput() { return STDOUT_FILENO; }
 
 EntryKind kindOf(std::string_view name) {
     struct stat info;
-    if (::lstat(nameOf(name).c_str(), &info) != 0) return EntryKind::Missing;
+    if (::lstat(nameOf(name).c_str(), &info) != 0) {
+        // An entry that cannot be looked at is not taken for missing, so it is never replaced.
+        return errno == ENOENT ? EntryKind::Missing : EntryKind::Other;
+    }
     if (S_ISLNK(info.st_mode)) return EntryKind::Link;
     if (S_ISDIR(info.st_mode)) return EntryKind::Directory;
     if (!S_ISREG(info.st_mode)) return EntryKind::Other;
@@ -152,8 +155,8 @@ int copyPermissions(std::string_view name, FileHandle file) {
     if (::stat(nameOf(name).c_str(), &info) != 0) return errorOf(errno);
     int fd = static_cast<int>(file);
     // Owner and group only where the process may give them; the bits always.
-    if (::fchown(fd, info.st_uid, info.st_gid) != 0) {
-        (void)::fchown(fd, static_cast<uid_t>(-1), info.st_gid);
+    if (::fchown(fd, info.st_uid, info.st_gid) != 0 && ::fchown(fd, static_cast<uid_t>(-1), info.st_gid) != 0) {
+        // Neither could be given: the new file keeps this process's owner and group.
     }
     return ::fchmod(fd, info.st_mode & 07777) == 0 ? 0 : errorOf(errno);
 }
@@ -181,7 +184,9 @@ std::vector<DirectoryEntry> listDirectory(const std::string& directory) {
 }
 
 LockResult lockForRun(std::string_view name) {
-    OpenResult opened = openWith(name, O_RDWR | O_CREAT);
+    // Reading is enough for flock, so a lock file made by another user serves
+    // as well; O_NONBLOCK keeps a FIFO of that name from holding the run.
+    OpenResult opened = openWith(name, O_RDONLY | O_CREAT | O_NONBLOCK);
     if (opened.error != 0) return LockResult::Failed;
     // The descriptor stays open to the end of the process: closing it would
     // let go of the lock.
@@ -195,6 +200,10 @@ void prepareProcess() {
     holdStandardStreams();
     // A reader that goes away is a failed write like any other, not the end of the process.
     ::signal(SIGPIPE, SIG_IGN);
+    // A run started in the background by a script inherits the interrupt
+    // ignored, and keeps it so, as other Unix tools do.
+    struct sigaction inherited = {};
+    if (::sigaction(SIGINT, nullptr, &inherited) == 0 && inherited.sa_handler == SIG_IGN) return;
     struct sigaction action = {};
     action.sa_handler = noteInterrupt;
     sigemptyset(&action.sa_mask);

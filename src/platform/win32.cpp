@@ -146,6 +146,17 @@ OpenResult openForReading(std::string_view name) {
 }
 
 OpenResult createForWriting(std::string_view name) {
+    // Windows refuses to write a read-only file; the rule is checked here as
+    // well, so that it holds where the file system would let an administrator
+    // (or wine's root) write it.
+    std::wstring wide;
+    if (wideOf(name, wide) && !wide.empty()) {
+        DWORD attributes = GetFileAttributesW(wide.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
+            (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+            return OpenResult{NoHandle, errorOf(ERROR_ACCESS_DENIED)};
+        }
+    }
     // OPEN_ALWAYS and a cut, not CREATE_ALWAYS, which refuses a hidden or
     // system file and resets the attributes of an existing one.
     OpenResult opened = openWith(name, GENERIC_WRITE, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL);
@@ -241,7 +252,10 @@ EntryKind kindOf(std::string_view name) {
     std::wstring wide;
     if (!wideOf(name, wide) || wide.empty()) return EntryKind::Missing;
     DWORD attributes = GetFileAttributesW(wide.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) return EntryKind::Missing;
+    // An entry that cannot be looked at is not taken for missing, so it is never replaced.
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        return errorOf(GetLastError()) == ErrorNoSuchFile ? EntryKind::Missing : EntryKind::Other;
+    }
     // Every reparse point counts as a link: writing through one in place
     // never cuts what it stands for.
     if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return EntryKind::Link;
@@ -250,7 +264,7 @@ EntryKind kindOf(std::string_view name) {
     // sharing conflict.
     HANDLE handle = CreateFileW(wide.c_str(), 0, ShareAll, nullptr, OPEN_EXISTING,
                                 FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) return EntryKind::PlainFile;
+    if (handle == INVALID_HANDLE_VALUE) return EntryKind::Other;
     EntryKind kind = EntryKind::PlainFile;
     BY_HANDLE_FILE_INFORMATION information;
     if (GetFileType(handle) != FILE_TYPE_DISK) {
@@ -338,7 +352,8 @@ std::vector<DirectoryEntry> listDirectory(const std::string& directory) {
 }
 
 LockResult lockForRun(std::string_view name) {
-    OpenResult opened = openWith(name, GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL);
+    // Reading is enough for LockFileEx, so a read-only lock file serves as well.
+    OpenResult opened = openWith(name, GENERIC_READ, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL);
     if (opened.error != 0) return LockResult::Failed;
     HANDLE handle = handleOf(opened.handle);
     // The handle stays open to the end of the process: closing it would let

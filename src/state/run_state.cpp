@@ -36,10 +36,16 @@ void startPointPhase() {
 
 void openSlot(FileSlot& slot, TextView name, SlotMode mode) {
     bind(slot.file, name);
-    if (mode == SlotMode::Read) {
-        openRead(slot.file);
-    } else {
-        openWrite(slot.file);
+    switch (mode) {
+        case SlotMode::Read:
+            openRead(slot.file);
+            break;
+        case SlotMode::Write:
+            openWrite(slot.file);
+            break;
+        case SlotMode::WriteNew:
+            openWriteNew(slot.file);
+            break;
     }
     attachBuffer(slot.file, slot.buffer, SlotBufferSize);
 }

@@ -57,7 +57,9 @@ extern LineFile& listFile;
 extern LineFile& runFile;
 extern LineFile& secondRunFile;
 
-enum class SlotMode { Read, Write };
+// Write creates the file or empties it (openWrite); WriteNew removes what
+// stands under the name and creates the file anew (openWriteNew).
+enum class SlotMode { Read, Write, WriteNew };
 
 // Binds the slot's file to `name`, opens it for reading or creates it for
 // writing, and attaches the slot's own buffer. A failure is latched.

@@ -130,8 +130,9 @@ TEST(Discovery, ChoosesTheFirstMatchWithANumericExtension) {
             writeFile(dir / name, nodelistWithNet(net));
             expected[name] = "= " + nodelistWithNet(net);
         }
-        expectConsole(runConverterIn(dir.path(), c.args), consoleWithoutPointlist(c.netRead, c.days), 0);
+        expectConsole(runConverterIn(dir.path(), c.args), consoleWithoutPointlist(c.netRead, c.days), 2);
         expected["VELDRAN.II1"] = "= " + NodeLines;
+        expected["VELDRAN.LCK"] = "= ";
         expectListing(dir, expected);
     }
 }
@@ -223,7 +224,8 @@ TEST(Discovery, DefaultPatternInLowerCaseConvertsListsNamedInCapitals) {
                   0);
     expectListing(dir, {{"NODELIST.123", "= " + nodelistWithNet("Net_Alpha")},
                         {"POINTS24.123", "= " + points},
-                        {"VELDRAN.INP", "= " + NodeLines + "49-6151#TOWN A (2:2401/17.1)P\r\n"}});
+                        {"VELDRAN.INP", "= " + NodeLines + "49-6151#TOWN A (2:2401/17.1)P\r\n"},
+                        {"VELDRAN.LCK", "= "}});
 }
 
 // The search may look elsewhere, but the list is opened in the current directory.
@@ -232,15 +234,16 @@ TEST(Discovery, NodelistFoundThroughADirectoryIsOpenedHere) {
     ASSERT_EQ(mkdir((dir / "lists").c_str(), 0755), 0);
     writeFile(dir / "lists/NODELIST.123", nodelistWithNet("Net_There"));
     writeFile(dir / "VELDRAN.INP", OldOutput);
-    expectConsole(runConverterIn(dir.path(), {"lists/NODELIST.*"}), "Lesefehler:NODELIST.123\r\n", 0);
+    expectConsole(runConverterIn(dir.path(), {"lists/NODELIST.*"}), "Lesefehler:NODELIST.123\r\n", 2);
     expectListing(dir, {{"lists", "<dir>"},
                         {"lists/NODELIST.123", "= " + nodelistWithNet("Net_There")},
                         {"VELDRAN.II1", "= "},
-                        {"VELDRAN.INP", "= " + OldOutput}});
+                        {"VELDRAN.INP", "= " + OldOutput},
+                        {"VELDRAN.LCK", "= "}});
 
     writeFile(dir / "NODELIST.123", nodelistWithNet("Net_Here"));
     expectConsole(runConverterIn(dir.path(), {"lists/NODELIST.*"}),
-                  consoleWithoutPointlist("Net_Here", {"123", "116", "130"}), 0);
+                  consoleWithoutPointlist("Net_Here", {"123", "116", "130"}), 2);
 }
 
 TEST(Discovery, WorkingFileThatCannotBeCreatedIsReportedUnderTheNodelist) {
@@ -248,10 +251,11 @@ TEST(Discovery, WorkingFileThatCannotBeCreatedIsReportedUnderTheNodelist) {
     writeFile(dir / "NODELIST.123", nodelistWithNet("Net_Alpha"));
     writeFile(dir / "VELDRAN.INP", OldOutput);
     ASSERT_EQ(mkdir((dir / "VELDRAN.II1").c_str(), 0755), 0);
-    expectConsole(runConverterIn(dir.path()), "Lesefehler:NODELIST.123\r\n", 0);
+    expectConsole(runConverterIn(dir.path()), "Lesefehler:NODELIST.123\r\n", 2);
     expectListing(dir, {{"NODELIST.123", "= " + nodelistWithNet("Net_Alpha")},
                         {"VELDRAN.II1", "<dir>"},
-                        {"VELDRAN.INP", "= " + OldOutput}});
+                        {"VELDRAN.INP", "= " + OldOutput},
+                        {"VELDRAN.LCK", "= "}});
 }
 
 TEST(Discovery, DirectoryChosenAsNodelistFailsToOpen) {
@@ -260,10 +264,11 @@ TEST(Discovery, DirectoryChosenAsNodelistFailsToOpen) {
     writeFile(dir / "NODELIST.123", nodelistWithNet("Net_Alpha"));
     setModifiedTime(dir / "NODELIST.123", 1700000000);
     setModifiedTime(dir / "NODELIST.001", 1700000001);
-    expectConsole(runConverterIn(dir.path()), "Lesefehler:NODELIST.001\r\n", 0);
+    expectConsole(runConverterIn(dir.path()), "Lesefehler:NODELIST.001\r\n", 2);
     expectListing(dir, {{"NODELIST.001", "<dir>"},
                         {"NODELIST.123", "= " + nodelistWithNet("Net_Alpha")},
-                        {"VELDRAN.II1", "= "}});
+                        {"VELDRAN.II1", "= "},
+                        {"VELDRAN.LCK", "= "}});
 }
 
 // True when every line ends with CR LF and no CR or LF stands elsewhere.

@@ -5,19 +5,17 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "support/listing.h"
+#include "support/process_watch.h"
 #include "support/run_binary.h"
 #include "support/test_files.h"
 
@@ -125,6 +123,7 @@ void runFaultCase(const FaultCase& c) {
     Listing files = c.outputs;
     files.try_emplace("NODELIST.123", "= " + c.nodelist);
     files.try_emplace("POINTS24.123", "= " + c.pointlist);
+    files.try_emplace("VELDRAN.LCK", "= ");
     expectOutcome(dir, runConverterIn(dir.path()), c.console, c.exitCode, files);
 }
 
@@ -229,7 +228,7 @@ TEST(FaultRun, DirectoryInTheWayOfAFile) {
          SmallNodelist, "",
          NodeHeader + NetAlpha + AfterNodes +
              "Lesefehler:points24.123\r\nLesefehler:points24.116\r\nLesefehler:points24.130\r\n\r\n" + notFound,
-         0,
+         2,
          {{"POINTS24.123", "<dir>"}, {"VELDRAN.II1", "= " + SmallNodeLines}, {"VELDRAN.INP", "= " + OldOutput}}},
         {"the point list of the week, the one before taken instead",
          [](const TempDir& dir) {
@@ -250,71 +249,6 @@ TEST(FaultRun, DirectoryInTheWayOfAFile) {
 
 // --- runs that wait on a FIFO, so the test can act between phases ---
 
-using Clock = std::chrono::steady_clock;
-constexpr auto Patience = std::chrono::seconds(10);
-
-void pause() { std::this_thread::sleep_for(std::chrono::milliseconds(2)); }
-
-// Opens the FIFO's writing end once the converter has begun to open it for
-// reading; -1 when it never does.
-int openWhenReaderWaits(const std::string& fifo) {
-    const auto deadline = Clock::now() + Patience;
-    while (Clock::now() < deadline) {
-        int fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-        if (fd >= 0) {
-            fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-            return fd;
-        }
-        pause();
-    }
-    return -1;
-}
-
-void writeAll(int fd, const std::string& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        ASSERT_GT(n, 0);
-        done += static_cast<std::size_t>(n);
-    }
-}
-
-char processState(pid_t pid) {
-    const std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat").value_or("");
-    const std::size_t end = stat.rfind(')');
-    return end == std::string::npos || end + 2 >= stat.size() ? '?' : stat[end + 2];
-}
-
-// True once the converter sleeps with every byte of the FIFO taken: it waits
-// in its read for more.
-bool waitUntilBlockedOnRead(pid_t pid, int writer) {
-    const auto deadline = Clock::now() + Patience;
-    while (Clock::now() < deadline) {
-        int unread = -1;
-        if (ioctl(writer, FIONREAD, &unread) == 0 && unread == 0 && processState(pid) == 'S') return true;
-        pause();
-    }
-    return false;
-}
-
-bool waitUntil(const std::function<bool()>& condition) {
-    const auto deadline = Clock::now() + Patience;
-    while (Clock::now() < deadline) {
-        if (condition()) return true;
-        pause();
-    }
-    return false;
-}
-
-// Collects the result, killing a converter that hangs so the test cannot.
-RunResult finishWithin(RunningConverter& running) {
-    if (!waitUntil([&] { return processState(running.pid) == 'Z'; })) {
-        ADD_FAILURE() << "the converter did not end; killed";
-        kill(running.pid, SIGKILL);
-    }
-    return finishConverter(running);
-}
-
 TEST(FaultRun, InterruptWhileWaitingOnTheNodelistEndsWith255AndKeepsTheConsole) {
     if (underWine()) GTEST_SKIP() << "POSIX only: a FIFO holds the run, SIGINT interrupts it";
     TempDir dir;
@@ -326,11 +260,11 @@ TEST(FaultRun, InterruptWhileWaitingOnTheNodelistEndsWith255AndKeepsTheConsole) 
 
     // The REGION line that would end the scan is still to come.
     if (writer >= 0) {
-        writeAll(writer, ZoneAndRegion + crlfLines({
-                                             "Host,2401,Net_Alpha,Musterstadt,Sysop,49-40-5551234,9600,CM",
-                                             ",17,Sample Box,Musterstadt,Some Sysop,49-40-5551234,9600,CM",
-                                             "Host,2402,Net_Beta,Hamburg,Sysop,49-40-1,9600,CM",
-                                         }));
+        EXPECT_TRUE(writeAll(writer, ZoneAndRegion + crlfLines({
+                                                         "Host,2401,Net_Alpha,Musterstadt,Sysop,49-40-5551234,9600,CM",
+                                                         ",17,Sample Box,Musterstadt,Some Sysop,49-40-5551234,9600,CM",
+                                                         "Host,2402,Net_Beta,Hamburg,Sysop,49-40-1,9600,CM",
+                                                     })));
         EXPECT_TRUE(waitUntilBlockedOnRead(running.pid, writer));
     }
     kill(running.pid, SIGINT);
@@ -340,7 +274,40 @@ TEST(FaultRun, InterruptWhileWaitingOnTheNodelistEndsWith255AndKeepsTheConsole) 
     // The console is handed over at the end; VELDRAN.II1, created but never
     // written out, stays empty.
     expectOutcome(dir, run, NodeHeader + NetAlpha + "Net 2:2402  Net_Beta\r\n", 255,
-                  {{"NODELIST.123", "<fifo>"}, {"VELDRAN.II1", "= "}, {"VELDRAN.INP", "= " + OldOutput}});
+                  {{"NODELIST.123", "<fifo>"},
+                   {"VELDRAN.II1", "= "},
+                   {"VELDRAN.INP", "= " + OldOutput},
+                   {"VELDRAN.LCK", "= "}});
+}
+
+// A run started in the background by a script inherits the interrupt ignored:
+// it must go on to its end as if nothing had been pressed.
+TEST(FaultRun, InterruptInheritedAsIgnoredStaysIgnored) {
+    if (underWine()) GTEST_SKIP() << "POSIX only: a FIFO holds the run, SIGINT is ignored by inheritance";
+    TempDir dir;
+    ASSERT_EQ(mkfifo((dir / "NODELIST.123").c_str(), 0644), 0);
+    writeFile(dir / "POINTS24.123", SmallPointlist);
+    writeFile(dir / "VELDRAN.INP", OldOutput);
+    RunningConverter running = startConverterIn(dir.path(), {}, [] { signal(SIGINT, SIG_IGN); });
+    int writer = openWhenReaderWaits(dir / "NODELIST.123");
+    if (writer < 0) ADD_FAILURE() << "the converter never opened the nodelist";
+
+    if (writer >= 0) {
+        EXPECT_TRUE(writeAll(writer, ZoneAndRegion));
+        EXPECT_TRUE(waitUntilBlockedOnRead(running.pid, writer));
+    }
+    kill(running.pid, SIGINT);
+    if (writer >= 0) {
+        EXPECT_TRUE(writeAll(writer, SmallNodelist.substr(ZoneAndRegion.size())));
+        close(writer);
+    }
+    RunResult run = finishWithin(running);
+
+    expectOutcome(dir, run, SmallRunUpToMerge + MergeHeader + "\r\nDas war's\r\n", 0,
+                  {{"NODELIST.123", "<fifo>"},
+                   {"POINTS24.123", "= " + SmallPointlist},
+                   {"VELDRAN.INP", "= " + SmallNodeLines + SmallPointLines},
+                   {"VELDRAN.LCK", "= "}});
 }
 
 struct VanishingCase {
@@ -374,10 +341,11 @@ TEST(FaultRun, WorkingFileThatCannotBeReadInTheMergeIsReportedAndKept) {
         {"VELDRAN.II1 opens no more", "VELDRAN.II1", false, byDirectory("VELDRAN.II1"), "<dir>",
          upToMerge + "Lesefehler:VELDRAN.II1\r\n",
          {{"VELDRAN.II2", "= " + SmallPointLines}, {"VELDRAN.INP", "= " + OldOutput}}},
-        // Opened, then unreadable: the merge had already begun VELDRAN.INP, so the
-        // working files are the copy that is left.
+        // Opened, then unreadable: the merge had already begun the new lines,
+        // and drops them.
         {"VELDRAN.II1 reads no more", "VELDRAN.II1", false, byUnreadable("VELDRAN.II1"), "-> /proc/self/mem",
-         upToMerge + "Lesefehler:VELDRAN.II1\r\n", {{"VELDRAN.II2", "= " + SmallPointLines}, {"VELDRAN.INP", "= "}}},
+         upToMerge + "Lesefehler:VELDRAN.II1\r\n",
+         {{"VELDRAN.II2", "= " + SmallPointLines}, {"VELDRAN.INP", "= " + OldOutput}}},
         {"VELDRAN.II2 opens no more", "VELDRAN.II2", true, byDirectory("VELDRAN.II2"), "<dir>",
          upToMerge + "Lesefehler:VELDRAN.II2\r\n",
          {{"VELDRAN.II1", "= " + SmallNodeLines}, {"VELDRAN.INP", "= " + OldOutput}}},
@@ -397,7 +365,7 @@ TEST(FaultRun, WorkingFileThatCannotBeReadInTheMergeIsReportedAndKept) {
                 EXPECT_TRUE(waitUntil([&] { return exists(dir / c.name); }));
             }
             c.replace(dir);
-            writeAll(writer, SmallPointlist);
+            EXPECT_TRUE(writeAll(writer, SmallPointlist));
             close(writer);
         }
         RunResult run = finishWithin(running);
@@ -405,6 +373,7 @@ TEST(FaultRun, WorkingFileThatCannotBeReadInTheMergeIsReportedAndKept) {
         Listing files = c.outputs;
         files["NODELIST.123"] = "= " + SmallNodelist;
         files["POINTS24.123"] = "<fifo>";
+        files["VELDRAN.LCK"] = "= ";
         files[c.name] = c.replacement;
         expectOutcome(dir, run, c.console, 2, files);
     }

@@ -44,7 +44,7 @@ TEST(NodePhase, WorkedNodelistGivesNetLinesAndSortedWorkingFile) {
 
     RunResult result = runConverterIn(dir.path());
 
-    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.exitCode, 2);
     EXPECT_EQ(visible(result.output), visible(withNoPointlistTail(crlfLines({
                                           "Erstelle VELDRAN.INP fuer Region 2:24",
                                           "",
@@ -80,7 +80,7 @@ TEST(NodePhase, WorkingFileHoldsEachNetSorted) {
 
     RunResult result = runConverterIn(dir.path());
 
-    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.exitCode, 2);
     EXPECT_EQ(visible(result.output), visible(withNoPointlistTail(crlfLines({
                                           "Erstelle VELDRAN.INP fuer Region 2:24",
                                           "",

@@ -120,7 +120,7 @@ TEST(PointPhaseRun, NoPointListEndsTheRunAndKeepsTheNodeLines) {
         writeFile(runDir / "points24.124", crlfLines({"H1,abc,2426/100,def"}));
         if (earlierRun) writeFile(runDir / "VELDRAN.INP", earlierOutput);
         RunResult run = runConverterIn(runDir.path());
-        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.exitCode, 2);
         EXPECT_EQ(visible(run.output),
                   visible(NodePhaseConsole +
                           crlfLines({"Lesefehler:points24.123", "Lesefehler:points24.116", "Lesefehler:points24.130", "",

@@ -68,7 +68,7 @@ TEST(StandardStreams, LongNodelistNameIsReportedWhole) {
     const std::string name = std::string(247, 'N') + ".123";
     writeFile(dir / ("lists/" + name), "");
     RunResult run = runConverterIn(dir.path(), {"lists/*"});
-    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.exitCode, 2);
     EXPECT_EQ(run.output, "Lesefehler:" + name + "\r\n") << visible(run.output);
 }
 

@@ -567,16 +567,20 @@ TEST_F(LineFileTest, OpeningForReadingIgnoresCaseInTheCurrentDirectoryOnly) {
     }
 }
 
-TEST_F(LineFileTest, DirectoriesAndPathsAreNotOpenedForReading) {
+TEST_F(LineFileTest, DirectoriesPathsAndNamesWithANulAreNotOpenedForReading) {
     ASSERT_EQ(mkdir((dir / "NODELIST.123").c_str(), 0755), 0);
     ASSERT_EQ(mkdir((dir / "sub").c_str(), 0755), 0);
     writeFile(dir / "sub/list.txt", "A\r\n");
-    for (const char* name : {"NODELIST.123", "nodelist.123", "sub/list.txt", dir.path().c_str(), "."}) {
+    // The system would take a name only up to its NUL, and open list.txt.
+    writeFile(dir / "list.txt", "A\r\n");
+    const std::string cutAtNul("list.txt\0.bak", 13);
+    for (const std::string& name : {std::string("NODELIST.123"), std::string("nodelist.123"), std::string("sub/list.txt"),
+                                    dir.path(), std::string("."), cutAtNul}) {
         LineFile file;
-        bind(file, name);
+        bind(file, sv(name));
         openRead(file);
-        EXPECT_NE(takeStatus(), 0) << name;
-        EXPECT_EQ(file.state, FileState::Closed) << name;
+        EXPECT_NE(takeStatus(), 0) << visible(name);
+        EXPECT_EQ(file.state, FileState::Closed) << visible(name);
     }
 }
 

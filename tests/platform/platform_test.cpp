@@ -203,6 +203,8 @@ TEST_F(PlatformTest, WritableFilesAndCopiedPermissions) {
 #endif
     if (!writesAnyFile) {
         EXPECT_FALSE(mayWriteTo("READONLY"));
+        EXPECT_NE(createForWriting("READONLY").error, 0);
+        EXPECT_EQ(readThrough("READONLY"), "x");
     }
 
     // The read-only state goes over to the new file, and back.

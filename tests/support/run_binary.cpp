@@ -42,7 +42,8 @@ void execConverter(const std::vector<std::string>& args) {
     execvp(argv[0], argv.data());
 }
 
-RunningConverter startConverterIn(const std::string& directory, const std::vector<std::string>& args) {
+RunningConverter startConverterIn(const std::string& directory, const std::vector<std::string>& args,
+                                  const std::function<void()>& inChild) {
     int fds[2];
     if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
     pid_t pid = fork();
@@ -52,6 +53,7 @@ RunningConverter startConverterIn(const std::string& directory, const std::vecto
         close(fds[0]);
         close(fds[1]);
         if (chdir(directory.c_str()) != 0) _exit(127);
+        if (inChild) inChild();
         execConverter(args);
         _exit(127);
     }

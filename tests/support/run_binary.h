@@ -3,6 +3,7 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,7 +36,10 @@ struct RunningConverter {
     pid_t pid = -1;
     int outputPipe = -1;
 };
-RunningConverter startConverterIn(const std::string& directory, const std::vector<std::string>& args = {});
+// `inChild`, when given, runs in the child just before the converter is
+// started, to change what it inherits (signal dispositions, the user).
+RunningConverter startConverterIn(const std::string& directory, const std::vector<std::string>& args = {},
+                                  const std::function<void()>& inChild = {});
 
 // Reads the rest of the output and waits for the process to end.
 RunResult finishConverter(RunningConverter& running);

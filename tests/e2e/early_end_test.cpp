@@ -1,0 +1,213 @@
+// The runs that end before a new VELDRAN.INP exists, each with its message,
+// its exit code and exactly the files it leaves; among them a second run in a
+// directory where another one is busy.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "support/listing.h"
+#include "support/process_watch.h"
+#include "support/run_binary.h"
+#include "support/test_files.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+const std::string OldOutput = "an earlier run's VELDRAN.INP\r\n";
+const std::string ZoneAndRegion = crlfLines({
+    "Zone,2,Europe,Somewhere,Sysop,49-1-1,9600,CM",
+    "Region,24,Germany,Somewhere,Sysop,49-2-2,9600,CM",
+});
+const std::string NetAlpha = crlfLines({
+    "Host,2401,Net_Alpha,Musterstadt,Sysop,49-40-5551234,9600,CM",
+    ",17,Sample Box,Musterstadt,Some Sysop,49-40-5551234,9600,CM",
+});
+const std::string NextRegion = crlfLines({"Region,25,Elsewhere,Somewhere,Sysop,49-3-3,9600,CM"});
+const std::string Nodelist = ZoneAndRegion + NetAlpha + NextRegion;
+const std::string Pointlist = crlfLines({"H1,abc,2401/17,def", ",1,P1,Town A,Person A,49-6151-111,300,XA"});
+const std::string NodeLines = crlfLines({"49-40#MUSTERSTADT (2:2401/0)H", "49-40#MUSTERSTADT (2:2401/17)"});
+
+const std::string NodePhase = "Erstelle VELDRAN.INP fuer Region 2:24\r\n\r\nNet 2:2401  Net_Alpha\r\n\r\n\r\n";
+const std::string Advice = "\r\nNotfalls die POINTS24.??? auf die Endung der NODELIST kopieren !\r\n";
+const std::string OtherRun = "VELDRAN.INP wird schon von einem anderen Lauf erstellt !!!\r\n";
+const std::string CompleteRun =
+    NodePhase +
+    "Lese      :points24.123\r\nErgaenze VELDRAN.INP mit Points der Region 2:24\r\n\r\n2401 \r\n\r\n"
+    "Nun vermische ich sie noch ein wenig ;-)  \r\n\r\n\r\nDas war's\r\n";
+const std::string NewOutput = NodeLines + crlfLines({"49-6151#TOWN A (2:2401/17.1)P"});
+
+struct EarlyEndCase {
+    const char* what;
+    void (*arrange)(const TempDir& dir);  // after the old VELDRAN.INP
+    bool lockHeld;                        // another process holds VELDRAN.LCK during the run
+    std::string console;
+    int exitCode;
+    Listing files;  // everything in the directory after the run
+};
+
+void noMore(const TempDir&) {}
+
+void makeDirectory(const std::string& path) { ASSERT_EQ(mkdir(path.c_str(), 0755), 0) << path; }
+
+TEST(EarlyEnd, EachEndsWithItsCodeAndLeavesTheOldOutput) {
+    const std::string old = "= " + OldOutput;
+    const EarlyEndCase cases[] = {
+        {"no nodelist", noMore, false, "Es konnte keine NODELIST gefunden werden !!!\r\n", 1,
+         {{"VELDRAN.INP", old}}},
+        {"the nodelist cannot be opened",
+         [](const TempDir& dir) { makeDirectory(dir / "NODELIST.123"); }, false, "Lesefehler:NODELIST.123\r\n", 2,
+         {{"NODELIST.123", "<dir>"}, {"VELDRAN.II1", "= "}, {"VELDRAN.INP", old}, {"VELDRAN.LCK", "= "}}},
+        {"VELDRAN.II1 cannot be created",
+         [](const TempDir& dir) {
+             writeFile(dir / "NODELIST.123", Nodelist);
+             makeDirectory(dir / "VELDRAN.II1");
+         },
+         false, "Lesefehler:NODELIST.123\r\n", 2,
+         {{"NODELIST.123", "= " + Nodelist}, {"VELDRAN.II1", "<dir>"}, {"VELDRAN.INP", old}, {"VELDRAN.LCK", "= "}}},
+        {"no point list", [](const TempDir& dir) { writeFile(dir / "NODELIST.123", Nodelist); }, false,
+         NodePhase + crlfLines({"Lesefehler:points24.123", "Lesefehler:points24.116", "Lesefehler:points24.130"}) +
+             Advice,
+         2,
+         {{"NODELIST.123", "= " + Nodelist},
+          {"VELDRAN.II1", "= " + NodeLines},
+          {"VELDRAN.INP", old},
+          {"VELDRAN.LCK", "= "}}},
+        {"another run holds the lock",
+         [](const TempDir& dir) {
+             writeFile(dir / "NODELIST.123", Nodelist);
+             writeFile(dir / "POINTS24.123", Pointlist);
+         },
+         true, OtherRun, 3,
+         {{"NODELIST.123", "= " + Nodelist},
+          {"POINTS24.123", "= " + Pointlist},
+          {"VELDRAN.INP", old},
+          {"VELDRAN.LCK", "= "}}},
+        {"the lock file cannot be opened",
+         [](const TempDir& dir) {
+             writeFile(dir / "NODELIST.123", Nodelist);
+             writeFile(dir / "POINTS24.123", Pointlist);
+             makeDirectory(dir / "VELDRAN.LCK");
+         },
+         false, "Schreibfehler:VELDRAN.LCK\r\n", 2,
+         {{"NODELIST.123", "= " + Nodelist},
+          {"POINTS24.123", "= " + Pointlist},
+          {"VELDRAN.INP", old},
+          {"VELDRAN.LCK", "<dir>"}}},
+    };
+    for (const EarlyEndCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        writeFile(dir / "VELDRAN.INP", OldOutput);
+        c.arrange(dir);
+        int lock = -1;
+        if (c.lockHeld) {
+            lock = open((dir / "VELDRAN.LCK").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+            ASSERT_GE(lock, 0);
+            if (underWine()) {
+                // wine keeps a Windows lock as a POSIX record lock, which flock does not meet.
+                struct flock whole = {};
+                whole.l_type = F_WRLCK;
+                whole.l_whence = SEEK_SET;
+                ASSERT_EQ(fcntl(lock, F_SETLK, &whole), 0);
+            } else {
+                ASSERT_EQ(flock(lock, LOCK_EX | LOCK_NB), 0);
+            }
+        }
+
+        RunResult run = runConverterIn(dir.path());
+        if (lock >= 0) close(lock);
+
+        EXPECT_EQ(visible(run.output), visible(c.console));
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        EXPECT_EQ(shown(listingOf(dir)), shown(c.files));
+    }
+}
+
+TEST(EarlyEnd, SecondRunWhileTheFirstIsInItsNodePhaseEndsWithCodeThreeAndChangesNothing) {
+    if (underWine()) GTEST_SKIP() << "POSIX only: a FIFO and SIGSTOP hold the first run";
+    TempDir dir;
+    ASSERT_EQ(mkfifo((dir / "NODELIST.123").c_str(), 0644), 0);
+    writeFile(dir / "POINTS24.123", Pointlist);
+    writeFile(dir / "VELDRAN.INP", OldOutput);
+    RunningConverter first = startConverterIn(dir.path());
+    int writer = openWhenReaderWaits(dir / "NODELIST.123");
+    if (writer < 0) {
+        kill(first.pid, SIGKILL);
+        finishConverter(first);
+        FAIL() << "the first run never opened the nodelist";
+    }
+    // The first run reads its nodelist, then is held in the middle of it.
+    EXPECT_TRUE(writeAll(writer, ZoneAndRegion + NetAlpha));
+    EXPECT_TRUE(waitUntilBlockedOnRead(first.pid, writer));
+    kill(first.pid, SIGSTOP);
+    EXPECT_TRUE(waitUntil([&] { return processState(first.pid) == 'T'; }));
+    const Listing during = listingOf(dir);
+    EXPECT_EQ(shown(during), shown({{"NODELIST.123", "<fifo>"},
+                                    {"POINTS24.123", "= " + Pointlist},
+                                    {"VELDRAN.II1", "= "},
+                                    {"VELDRAN.INP", "= " + OldOutput},
+                                    {"VELDRAN.LCK", "= "}}));
+
+    // Collected with a deadline: a second run that went on would wait on the FIFO.
+    RunningConverter started = startConverterIn(dir.path());
+    RunResult second = finishWithin(started);
+
+    EXPECT_EQ(visible(second.output), visible(OtherRun));
+    EXPECT_EQ(second.exitCode, 3);
+    EXPECT_EQ(shown(listingOf(dir)), shown(during));
+
+    kill(first.pid, SIGCONT);
+    EXPECT_TRUE(writeAll(writer, NextRegion));
+    close(writer);
+    RunResult completed = finishWithin(first);
+    EXPECT_EQ(visible(completed.output), visible(CompleteRun));
+    EXPECT_EQ(completed.exitCode, 0);
+    EXPECT_EQ(shown(listingOf(dir)), shown({{"NODELIST.123", "<fifo>"},
+                                            {"POINTS24.123", "= " + Pointlist},
+                                            {"VELDRAN.INP", "= " + NewOutput},
+                                            {"VELDRAN.LCK", "= "}}));
+}
+
+struct NulNameCase {
+    const char* what;
+    std::string nodelist;   // its name, given as the argument
+    std::string cutName;    // what the third name would open if cut at its NUL
+    std::string consoleNames;  // the three Lesefehler lines
+};
+
+// The week after adds 7 to the last byte of the name, and a NUL comes out of
+// 0xF9, or of a 0xFF that takes a carry. The nodelist's extension is what
+// follows its first '.', so such names reach the point list search.
+TEST(EarlyEnd, PointListNameWithANulByteNeverOpens) {
+    if (underWine()) GTEST_SKIP() << "POSIX only: file names that are not UTF-8";
+    const NulNameCase cases[] = {
+        {"the units byte 0xF9", "N.12345678\xF9", "points24678",
+         "Lesefehler:points24678\xF9\r\nLesefehler:points24678\xF2\r\nLesefehler:points24678\0\r\n"s},
+        {"the tens byte 0xFF with a carry", "N.1234567\xFF" "5", "points2467",
+         "Lesefehler:points2467\xFF" "5\r\nLesefehler:points2467\xFE" "8\r\nLesefehler:points2467\0" "2\r\n"s},
+    };
+    for (const NulNameCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        writeFile(dir / c.nodelist, Nodelist);
+        writeFile(dir / c.cutName, Pointlist);
+
+        RunResult run = runConverterIn(dir.path(), {c.nodelist});
+
+        EXPECT_EQ(visible(run.output), visible(NodePhase + c.consoleNames + Advice));
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_EQ(shown(listingOf(dir)), shown({{c.nodelist, "= " + Nodelist},
+                                                {c.cutName, "= " + Pointlist},
+                                                {"VELDRAN.II1", "= " + NodeLines},
+                                                {"VELDRAN.LCK", "= "}}));
+    }
+}
+
+}  // namespace

@@ -1,0 +1,384 @@
+// How VELDRAN.INP is replaced: a plain file whole or not at all, through
+// VELDRAN.TMP, whatever happens in the merge (a kill, a full disk, something
+// in the way of VELDRAN.TMP); a link, or a file with other names, in place.
+#include <errno.h>
+#include <gtest/gtest.h>
+#include <grp.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/listing.h"
+#include "support/process_watch.h"
+#include "support/run_binary.h"
+#include "support/test_files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string OldOutput = "an earlier run's VELDRAN.INP\r\n";
+
+// Lists of `nets` nets from 2401 on, each of a host and `nodesPerNet` nodes,
+// and one point of node 1 in every net; what a run makes of them.
+struct GeneratedLists {
+    std::string nodelist;
+    std::string pointlist;
+    std::string nodeLines;   // VELDRAN.II1
+    std::string pointLines;  // VELDRAN.II2
+    std::string merged;      // VELDRAN.INP
+    std::string console;     // up to the merge's opening message
+};
+
+GeneratedLists generatedLists(int nets, int nodesPerNet) {
+    GeneratedLists lists;
+    lists.nodelist = crlfLines({"Zone,2,Europe,Somewhere,Sysop,49-1-1,9600,CM",
+                                "Region,24,Germany,Somewhere,Sysop,49-2-2,9600,CM"});
+    std::string netLines;
+    std::string netNumbers;
+    for (int net = 2401; net < 2401 + nets; ++net) {
+        const std::string n = std::to_string(net);
+        lists.nodelist += "Host," + n + ",Net_" + n + ",Musterstadt,Sysop,49-40-5551234,9600,CM\r\n";
+        const std::string host = "49-40#MUSTERSTADT (2:" + n + "/0)H\r\n";
+        const std::string point = "49-6151#TOWN A (2:" + n + "/1.1)P\r\n";
+        lists.nodeLines += host;
+        lists.merged += host;
+        for (int node = 1; node <= nodesPerNet; ++node) {
+            const std::string k = std::to_string(node);
+            lists.nodelist += "," + k + ",Box,Musterstadt,Sysop,49-40-5551234,9600,CM\r\n";
+            const std::string line = "49-40#MUSTERSTADT (2:" + n + "/" + k + ")\r\n";
+            lists.nodeLines += line;
+            lists.merged += line;
+            if (node == 1) lists.merged += point;
+        }
+        lists.pointlist += "H1,abc," + n + "/1,def\r\n,1,P,Town A,Person,49-6151-111,300,XA\r\n";
+        lists.pointLines += point;
+        netLines += "Net 2:" + n + "  Net_" + n + "\r\n";
+        netNumbers += n + " ";
+    }
+    lists.nodelist += "Region,25,Elsewhere,Somewhere,Sysop,49-3-3,9600,CM\r\n";
+    lists.console = "Erstelle VELDRAN.INP fuer Region 2:24\r\n\r\n" + netLines +
+                    "\r\n\r\n"
+                    "Lese      :points24.123\r\n"
+                    "Ergaenze VELDRAN.INP mit Points der Region 2:24\r\n\r\n" +
+                    netNumbers +
+                    "\r\n\r\n"
+                    "Nun vermische ich sie noch ein wenig ;-)  \r\n\r\n";
+    return lists;
+}
+
+const std::string Completed = "\r\nDas war's\r\n";
+
+// The names in `dir`, for listings too large to show byte by byte.
+std::vector<std::string> namesIn(const std::string& dir) {
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Compares a file that may be megabytes long without printing all of it.
+void expectBytes(const std::string& path, const std::string& expected) {
+    const std::optional<std::string> bytes = readFile(path);
+    ASSERT_TRUE(bytes.has_value()) << path << " cannot be read";
+    EXPECT_EQ(bytes->size(), expected.size()) << path;
+    EXPECT_TRUE(*bytes == expected) << path << " differs; its first bytes: " << visible(bytes->substr(0, 200));
+}
+
+off_t sizeOf(const std::string& path) {
+    struct stat info;
+    return lstat(path.c_str(), &info) == 0 ? info.st_size : -1;
+}
+
+TEST(OutputReplacement, RunKilledInTheMergeLeavesTheOldFileAndNeitherItsLockNorItsTemporaryFileHinderTheNext) {
+    if (underWine()) GTEST_SKIP() << "POSIX only: SIGSTOP holds the run in its merge";
+    TempDir dir;
+    const GeneratedLists lists = generatedLists(99, 3000);
+    writeFile(dir / "NODELIST.123", lists.nodelist);
+    writeFile(dir / "POINTS24.123", lists.pointlist);
+    writeFile(dir / "VELDRAN.INP", OldOutput);
+
+    RunningConverter running = startConverterIn(dir.path());
+    // The merge writes VELDRAN.TMP in blocks: once one is there, the run is
+    // stopped in the middle of it.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    bool stopped = false;
+    while (std::chrono::steady_clock::now() < deadline && processState(running.pid) != 'Z') {
+        if (sizeOf(dir / "VELDRAN.TMP") > 0) {
+            kill(running.pid, SIGSTOP);
+            stopped = true;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    if (!stopped) {
+        kill(running.pid, SIGKILL);
+        finishConverter(running);
+        FAIL() << "VELDRAN.TMP never held data while the converter ran";
+    }
+    EXPECT_TRUE(waitUntil([&] { return processState(running.pid) == 'T'; }));
+    const off_t held = sizeOf(dir / "VELDRAN.TMP");
+    RecordProperty("TemporaryBytesWhenStopped", std::to_string(held));
+    RecordProperty("NewFileBytes", std::to_string(lists.merged.size()));
+    EXPECT_GT(held, 0);
+    EXPECT_LT(held, static_cast<off_t>(lists.merged.size())) << "the merge was complete before it was stopped";
+    EXPECT_EQ(readFile(dir / "VELDRAN.INP").value_or("<missing>"), OldOutput);
+
+    kill(running.pid, SIGKILL);
+    RunResult killed = finishConverter(running);
+    EXPECT_EQ(killed.exitCode, -1);
+    EXPECT_EQ(readFile(dir / "VELDRAN.INP").value_or("<missing>"), OldOutput);
+    EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"NODELIST.123", "POINTS24.123", "VELDRAN.II1",
+                                                             "VELDRAN.II2", "VELDRAN.INP", "VELDRAN.LCK",
+                                                             "VELDRAN.TMP"}));
+
+    RunResult next = runConverterIn(dir.path());
+    EXPECT_EQ(next.exitCode, 0);
+    const std::size_t tail = next.output.size() > 300 ? next.output.size() - 300 : 0;
+    EXPECT_TRUE(next.output == lists.console + Completed) << "the console ends: " << visible(next.output.substr(tail));
+    expectBytes(dir / "VELDRAN.INP", lists.merged);
+    EXPECT_EQ(namesIn(dir.path()),
+              (std::vector<std::string>{"NODELIST.123", "POINTS24.123", "VELDRAN.INP", "VELDRAN.LCK"}));
+}
+
+// A tmpfs of its own, unmounted at the end of the test.
+class SmallDisk {
+public:
+    SmallDisk(const std::string& path, const std::string& size) : path_(path) {
+        fs::create_directory(path);
+        if (mount("tmpfs", path.c_str(), "tmpfs", 0, ("size=" + size).c_str()) == 0) {
+            mounted_ = true;
+        } else {
+            refusal_ = std::strerror(errno);
+        }
+    }
+    ~SmallDisk() {
+        if (mounted_) umount2(path_.c_str(), MNT_DETACH);
+    }
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+
+    bool mounted() const { return mounted_; }
+    const std::string& refusal() const { return refusal_; }
+
+private:
+    std::string path_;
+    bool mounted_ = false;
+    std::string refusal_;
+};
+
+TEST(OutputReplacement, DiskFillingInTheMergeKeepsTheOldFileAndTheWorkingFiles) {
+    if (underWine()) GTEST_SKIP() << "POSIX only: the full disk is a tmpfs, the lists symbolic links to it";
+    TempDir dir;
+    // The lists lie elsewhere, so the disk holds the working files, with room
+    // for VELDRAN.II1 (about 690 KB) but not for it and the new lines besides.
+    const GeneratedLists lists = generatedLists(44, 500);
+    writeFile(dir / "NODELIST.123", lists.nodelist);
+    writeFile(dir / "POINTS24.123", lists.pointlist);
+    SmallDisk disk(dir / "disk", "1m");
+    if (!disk.mounted()) GTEST_SKIP() << "mounting a tmpfs was refused (" << disk.refusal() << "); not tested";
+    const std::string run = dir / "disk";
+    ASSERT_EQ(symlink((dir / "NODELIST.123").c_str(), (run + "/NODELIST.123").c_str()), 0);
+    ASSERT_EQ(symlink((dir / "POINTS24.123").c_str(), (run + "/POINTS24.123").c_str()), 0);
+    writeFile(run + "/VELDRAN.INP", OldOutput);
+
+    RunResult result = runConverterIn(run);
+
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_EQ(visible(result.output), visible(lists.console + "Schreibfehler:VELDRAN.INP\r\n"));
+    EXPECT_EQ(readFile(run + "/VELDRAN.INP").value_or("<missing>"), OldOutput);
+    expectBytes(run + "/VELDRAN.II1", lists.nodeLines);
+    expectBytes(run + "/VELDRAN.II2", lists.pointLines);
+    EXPECT_EQ(namesIn(run), (std::vector<std::string>{"NODELIST.123", "POINTS24.123", "VELDRAN.II1", "VELDRAN.II2",
+                                                      "VELDRAN.INP", "VELDRAN.LCK"}));
+}
+
+// --- small runs, shown byte by byte ---
+
+const std::string Nodelist = crlfLines({
+    "Zone,2,Europe,Somewhere,Sysop,49-1-1,9600,CM",
+    "Region,24,Germany,Somewhere,Sysop,49-2-2,9600,CM",
+    "Host,2401,Net_Alpha,Musterstadt,Sysop,49-40-5551234,9600,CM",
+    ",17,Sample Box,Musterstadt,Some Sysop,49-40-5551234,9600,CM",
+    "Region,25,Elsewhere,Somewhere,Sysop,49-3-3,9600,CM",
+});
+const std::string Pointlist = crlfLines({"H1,abc,2401/17,def", ",1,P1,Town A,Person A,49-6151-111,300,XA"});
+const std::string NodeLines = crlfLines({"49-40#MUSTERSTADT (2:2401/0)H", "49-40#MUSTERSTADT (2:2401/17)"});
+const std::string PointLines = crlfLines({"49-6151#TOWN A (2:2401/17.1)P"});
+const std::string NewOutput = crlfLines(
+    {"49-40#MUSTERSTADT (2:2401/0)H", "49-40#MUSTERSTADT (2:2401/17)", "49-6151#TOWN A (2:2401/17.1)P"});
+const std::string UpToMerge =
+    "Erstelle VELDRAN.INP fuer Region 2:24\r\n\r\nNet 2:2401  Net_Alpha\r\n\r\n\r\n"
+    "Lese      :points24.123\r\nErgaenze VELDRAN.INP mit Points der Region 2:24\r\n\r\n2401 \r\n\r\n"
+    "Nun vermische ich sie noch ein wenig ;-)  \r\n\r\n";
+
+void writeLists(const TempDir& dir) {
+    writeFile(dir / "NODELIST.123", Nodelist);
+    writeFile(dir / "POINTS24.123", Pointlist);
+}
+
+Listing withLists(Listing files) {
+    files["NODELIST.123"] = "= " + Nodelist;
+    files["POINTS24.123"] = "= " + Pointlist;
+    files["VELDRAN.LCK"] = "= ";
+    return files;
+}
+
+struct SharedOutputCase {
+    const char* what;
+    void (*share)(const std::string& output, const std::string& other);  // makes VELDRAN.INP another name of `other`
+    std::string shownAs;  // VELDRAN.INP in the listing
+    bool posixOnly;       // made with a symbolic link, which wine does not show as one
+};
+
+// Replacing these would cut the tie to the other name: they are written in place.
+TEST(OutputReplacement, OutputWithAnotherNameIsWrittenInPlace) {
+    const SharedOutputCase cases[] = {
+        {"a symbolic link to a file elsewhere",
+         [](const std::string& output, const std::string& other) { ASSERT_EQ(symlink(other.c_str(), output.c_str()), 0); },
+         "-> ", true},
+        {"a second hard link of a file elsewhere",
+         [](const std::string& output, const std::string& other) { ASSERT_EQ(link(other.c_str(), output.c_str()), 0); },
+         "= " + NewOutput, false},
+    };
+    for (const SharedOutputCase& c : cases) {
+        if (c.posixOnly && underWine()) {
+            std::cout << "not under wine: " << c.what << "\n";
+            continue;
+        }
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        TempDir elsewhere;
+        writeLists(dir);
+        writeFile(elsewhere / "map.inp", OldOutput);
+        c.share(dir / "VELDRAN.INP", elsewhere / "map.inp");
+
+        RunResult run = runConverterIn(dir.path());
+
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(visible(run.output), visible(UpToMerge + Completed));
+        const std::string shownAs = c.shownAs == "-> " ? "-> " + (elsewhere / "map.inp") : c.shownAs;
+        EXPECT_EQ(shown(listingOf(dir)), shown(withLists({{"VELDRAN.INP", shownAs}})));
+        EXPECT_EQ(visible(readFile(elsewhere / "map.inp").value_or("<missing>")), visible(NewOutput));
+    }
+}
+
+struct InTheWayCase {
+    const char* what;
+    void (*arrange)(const TempDir& dir, const TempDir& elsewhere);
+    int exitCode;
+    std::string console;
+    Listing files;  // besides the lists and the lock
+    bool posixOnly = false;  // made with a symbolic link, which wine does not show as one
+};
+
+TEST(OutputReplacement, WhatStandsUnderVeldranTmpIsRemovedUnlessItIsADirectory) {
+    const InTheWayCase cases[] = {
+        {"a file left by a killed run",
+         [](const TempDir& dir, const TempDir&) { writeFile(dir / "VELDRAN.TMP", "49-40#HALF (2:24"); }, 0,
+         UpToMerge + Completed, {{"VELDRAN.INP", "= " + NewOutput}}},
+        // The link goes, the file it points to stays as it was.
+        {"a symbolic link to another file",
+         [](const TempDir& dir, const TempDir& elsewhere) {
+             writeFile(elsewhere / "victim", "not ours\r\n");
+             ASSERT_EQ(symlink((elsewhere / "victim").c_str(), (dir / "VELDRAN.TMP").c_str()), 0);
+         },
+         0, UpToMerge + Completed, {{"VELDRAN.INP", "= " + NewOutput}}, true},
+        {"a dangling symbolic link",
+         [](const TempDir& dir, const TempDir& elsewhere) {
+             ASSERT_EQ(symlink((elsewhere / "nothing").c_str(), (dir / "VELDRAN.TMP").c_str()), 0);
+         },
+         0, UpToMerge + Completed, {{"VELDRAN.INP", "= " + NewOutput}}, true},
+        {"a directory",
+         [](const TempDir& dir, const TempDir&) { ASSERT_EQ(mkdir((dir / "VELDRAN.TMP").c_str(), 0755), 0); }, 2,
+         UpToMerge + "Schreibfehler:VELDRAN.INP\r\n",
+         {{"VELDRAN.INP", "= " + OldOutput},
+          {"VELDRAN.TMP", "<dir>"},
+          {"VELDRAN.II1", "= " + NodeLines},
+          {"VELDRAN.II2", "= " + PointLines}}},
+    };
+    for (const InTheWayCase& c : cases) {
+        if (c.posixOnly && underWine()) {
+            std::cout << "not under wine: " << c.what << "\n";
+            continue;
+        }
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        TempDir elsewhere;
+        writeLists(dir);
+        writeFile(dir / "VELDRAN.INP", OldOutput);
+        writeFile(elsewhere / "untouched", "x");
+        c.arrange(dir, elsewhere);
+        const Listing elsewhereBefore = listingOf(elsewhere);
+
+        RunResult run = runConverterIn(dir.path());
+
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        EXPECT_EQ(visible(run.output), visible(c.console));
+        EXPECT_EQ(shown(listingOf(dir)), shown(withLists(c.files)));
+        EXPECT_EQ(shown(listingOf(elsewhere)), shown(elsewhereBefore));
+    }
+}
+
+TEST(OutputReplacement, NewFileKeepsThePermissionsOwnerAndGroupOfTheOldOne) {
+    if (underWine()) GTEST_SKIP() << "POSIX only: permission bits, owner and group";
+    TempDir dir;
+    writeLists(dir);
+    writeFile(dir / "VELDRAN.INP", OldOutput);
+    ASSERT_EQ(chmod((dir / "VELDRAN.INP").c_str(), 0604), 0);
+    // Only root may give a file to someone else; anyone else keeps their own.
+    const bool root = geteuid() == 0;
+    const uid_t owner = root ? 4321 : geteuid();
+    const gid_t group = root ? 4322 : getegid();
+    ASSERT_EQ(chown((dir / "VELDRAN.INP").c_str(), owner, group), 0);
+
+    RunResult run = runConverterIn(dir.path());
+
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(readFile(dir / "VELDRAN.INP").value_or("<missing>"), NewOutput);
+    struct stat info;
+    ASSERT_EQ(stat((dir / "VELDRAN.INP").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0604u);
+    EXPECT_EQ(info.st_uid, owner);
+    EXPECT_EQ(info.st_gid, group);
+}
+
+// Root may write every file, so the run is made as an ordinary user then.
+TEST(OutputReplacement, OutputTheUserMayNotWriteIsNotReplaced) {
+    TempDir dir;
+    writeLists(dir);
+    writeFile(dir / "VELDRAN.INP", OldOutput);
+    ASSERT_EQ(chmod((dir / "VELDRAN.INP").c_str(), 0444), 0);
+    // Anyone may create files here, so only the file's own bits stand in the way.
+    ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
+    // Under wine the read-only attribute that the bits make stops root too.
+    const auto asOrdinaryUser = [] {
+        if (geteuid() != 0 || underWine()) return;
+        if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(126);
+    };
+
+    RunningConverter running = startConverterIn(dir.path(), {}, asOrdinaryUser);
+    RunResult run = finishWithin(running);
+
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(visible(run.output), visible(UpToMerge + "Schreibfehler:VELDRAN.INP\r\n"));
+    EXPECT_EQ(shown(listingOf(dir)),
+              shown(withLists({{"VELDRAN.INP", "= " + OldOutput},
+                               {"VELDRAN.II1", "= " + NodeLines},
+                               {"VELDRAN.II2", "= " + PointLines}})));
+}
+
+}  // namespace
