@@ -1,205 +1,276 @@
-// The whole conversion on fuzzed lists: the input is split at the first
-// "~POINTS~" into NODELIST.123 and points24.123, and a forked child runs the
-// converter on them in a directory of its own, since the run ends the process.
-// The parent judges what the run left: its exit code, the files and the bytes
-// of VELDRAN.INP.
-#include <dirent.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
+// The whole conversion on fuzzed lists, in memory. The input is
+//     nodelist [~POINTS~ point list] [~FULL~ digits]
+// The nodelist becomes NODELIST.123 and the point list points24.123; without
+// the separator there is no point list. The converter runs as a fresh process
+// would until its end comes back as memory::ProcessExit, and the harness judges
+// what the run left: its exit code, its console, the files and their bytes.
+// With "~FULL~" the run is repeated on a disk that stores only that many bytes
+// more, and must then fail and name the file, or end as the first run did.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <initializer_list>
+#include <limits>
+#include <map>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "driver/run_driver.h"
+#include "files/console.h"
+#include "mapline/sorted_run.h"
+#include "platform/in_memory.h"
+#include "state/run_state.h"
+
+using namespace nl2veldran;
 
 namespace {
 
-constexpr std::string_view Separator = "~POINTS~";
+constexpr std::string_view PointsSeparator = "~POINTS~";
+constexpr std::string_view FullSeparator = "~FULL~";
 constexpr std::size_t MapLineCapacity = 55;
-// Far beyond any run on a few kilobytes; a child still running then spins.
-constexpr unsigned ChildSeconds = 20;
 
-char baseDirectory[] = "/tmp/nl2veldran-fuzz-run-XXXXXX";
-std::string runDirectory;
-std::string consolePath;
+const std::string Nodelist = "NODELIST.123";
+const std::string Pointlist = "points24.123";
+const std::string NodeLines = "VELDRAN.II1";
+const std::string PointLines = "VELDRAN.II2";
+const std::string MapFile = "VELDRAN.INP";
+// Left by every run that got past discovery.
+const std::string LockFile = "VELDRAN.LCK";
+
+const std::string Opening = "Erstelle VELDRAN.INP fuer Region 2:24\r\n\r\n";
+const std::string Closing = "\r\nDas war's\r\n";
+const std::string NoPointlistEnding =
+    "Lesefehler:points24.123\r\nLesefehler:points24.116\r\nLesefehler:points24.130\r\n\r\n"
+    "Notfalls die POINTS24.??? auf die Endung der NODELIST kopieren !\r\n";
+const std::string WriteFailureLine = "Schreibfehler:";
 
 [[noreturn]] void fail(const char* what, const std::string& detail = std::string()) {
     std::fprintf(stderr, "whole run: %s %s\n", what, detail.c_str());
     std::abort();
 }
 
-std::string inRun(const char* name) { return runDirectory + "/" + name; }
+// The ways a run on these inputs may end.
+enum class End { Converted, NoPointlist, WriteFailed };
 
-bool exists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
-
-void writeWhole(const std::string& path, std::string_view bytes) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0) fail("cannot create", path);
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n <= 0) fail("cannot write", path);
-        done += static_cast<std::size_t>(n);
+// The exit code of each end: the one place to change when ends get codes of their own.
+int expectedExitCode(End end) {
+    switch (end) {
+        case End::Converted:
+            return ExitDone;
+        case End::NoPointlist:
+            return ExitFileFailed;
+        case End::WriteFailed:
+            return ExitFileFailed;
     }
-    ::close(fd);
+    fail("an end without an exit code");
 }
 
-std::string readWhole(const std::string& path) {
-    std::string bytes;
-    int fd = ::open(path.c_str(), O_RDONLY);
-    if (fd < 0) fail("cannot open", path);
-    char block[8192];
-    ssize_t n;
-    while ((n = ::read(fd, block, sizeof block)) > 0) bytes.append(block, static_cast<std::size_t>(n));
-    ::close(fd);
-    return bytes;
-}
+struct Input {
+    std::string_view nodelist;
+    std::optional<std::string_view> pointlist;
+    std::optional<std::size_t> diskRoom;  // bytes the disk still stores, when limited
+};
 
-// Only plain files can be left by a run; anything else is a fault of its own.
-void emptyRunDirectory() {
-    DIR* dir = ::opendir(runDirectory.c_str());
-    if (dir == nullptr) fail("cannot list", runDirectory);
-    while (dirent* entry = ::readdir(dir)) {
-        std::string name = entry->d_name;
-        if (name == "." || name == "..") continue;
-        if (::unlink(inRun(name.c_str()).c_str()) != 0) fail("cannot remove what the run left:", name);
+Input inputOf(std::string_view data) {
+    Input input;
+    std::size_t full = data.find(FullSeparator);
+    if (full != std::string_view::npos) {
+        std::size_t room = 0;
+        // Seven digits are room for more than any input writes.
+        for (std::size_t p = full + FullSeparator.size(); p < data.size() && p < full + FullSeparator.size() + 7; ++p) {
+            if (data[p] < '0' || data[p] > '9') break;
+            room = room * 10 + static_cast<std::size_t>(data[p] - '0');
+        }
+        input.diskRoom = room;
+        data = data.substr(0, full);
     }
-    ::closedir(dir);
+    std::size_t points = data.find(PointsSeparator);
+    input.nodelist = data.substr(0, points);
+    if (points != std::string_view::npos) input.pointlist = data.substr(points + PointsSeparator.size());
+    return input;
 }
 
-void removeDirectories() {
-    emptyRunDirectory();
-    ::rmdir(runDirectory.c_str());
-    ::unlink(consolePath.c_str());
-    ::rmdir(baseDirectory);
+// Gives `object` the value it holds when a process starts.
+template <typename T>
+void renew(T& object) {
+    std::destroy_at(&object);
+    std::construct_at(&object);
 }
 
-// Coverage of the child. The converter ends its process with _exit, so the
-// link wraps that call: the child copies its coverage counters into shared
-// memory on the way out, and the parent takes them over after the wait.
-// Without this the fuzzer would only see the parent's few lines.
-extern "C" __attribute__((weak)) std::uint8_t __start___sancov_cntrs[];
-extern "C" __attribute__((weak)) std::uint8_t __stop___sancov_cntrs[];
-std::uint8_t* childCounters = nullptr;
-std::size_t counterCount = 0;
-bool inConverterChild = false;
-
-void shareCounters() {
-    if (__start___sancov_cntrs == nullptr || __stop___sancov_cntrs == nullptr) return;
-    counterCount = static_cast<std::size_t>(__stop___sancov_cntrs - __start___sancov_cntrs);
-    if (counterCount == 0) return;
-    void* shared = ::mmap(nullptr, counterCount, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
-    if (shared == MAP_FAILED) fail("cannot share the coverage counters");
-    childCounters = static_cast<std::uint8_t*>(shared);
+// Everything the converter keeps between calls, as a new process holds it:
+// the status, the console, the slots and their buffers, the run and its
+// pool, the names and the scan state. The console's own end flag is set
+// anew by openConsole.
+void startAsNewProcess() {
+    memory::reset();
+    takeStatus();
+    renew(latchedFailure);
+    renew(console);
+    renew(listSlot);
+    renew(runSlot);
+    renew(secondRunSlot);
+    discardRun();
+    // Clamped to the pool's real size: the whole pool, as at the start.
+    limitEntryPool(std::numeric_limits<int>::max());
+    renew(nodelistName);
+    renew(pointlistName);
+    renew(currentLine);
+    renew(currentNet);
+    renew(bossNode);
+    // The same values as the state's initialisers.
+    startNodePhase();
 }
 
-// The child's counters started as a copy of the parent's, so the larger of the
-// two is what both together reached.
-void takeChildCounters() {
-    for (std::size_t i = 0; i < counterCount; ++i) {
-        if (childCounters[i] > __start___sancov_cntrs[i]) __start___sancov_cntrs[i] = childCounters[i];
-    }
-}
+struct RunResult {
+    int exitCode = -1;
+    std::string console;
+    std::map<std::string, std::string> files;  // every plain file left, with its bytes
+    std::size_t written = 0;                  // bytes stored by writes to files
+};
 
-[[noreturn]] void runChild() {
-    inConverterChild = true;
-    std::memset(childCounters, 0, counterCount);
-    // The fuzzer's own alarm handler is inherited; the child needs a plain one.
-    ::signal(SIGALRM, SIG_DFL);
-    ::alarm(ChildSeconds);
-    int out = ::open(consolePath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (out < 0 || ::dup2(out, STDOUT_FILENO) < 0 || ::chdir(runDirectory.c_str()) != 0) ::_exit(97);
-    ::close(out);
+RunResult runOn(const Input& input, std::optional<std::size_t> diskRoom) {
+    startAsNewProcess();
+    memory::putFile(Nodelist, input.nodelist);
+    if (input.pointlist) memory::putFile(Pointlist, *input.pointlist);
+    if (diskRoom) memory::limitWrites(*diskRoom);
+    RunResult result;
     char program[] = "nl2veldran";
     char* argv[] = {program, nullptr};
-    runConverter(1, argv);
+    try {
+        runConverter(1, argv);
+    } catch (const memory::ProcessExit& exit) {
+        result.exitCode = exit.exitCode;
+    }
+    result.console = memory::standardOutputBytes();
+    for (const std::string& name : memory::fileNames()) result.files[name] = *memory::fileBytes(name);
+    result.written = memory::bytesWritten();
+    return result;
 }
 
-// Splits VELDRAN.INP at CR LF: every CR has its LF, nothing follows the last
+bool has(const RunResult& run, const std::string& name) { return run.files.count(name) != 0; }
+
+bool beginsWith(const std::string& text, const std::string& start) { return text.compare(0, start.size(), start) == 0; }
+
+bool endsWith(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// Splits a map file at CR LF: every CR has its LF, nothing follows the last
 // line end, and no line is longer than the map program reads.
-void checkMapFile(const std::string& bytes) {
+void checkMapLines(const std::string& bytes, const std::string& name) {
     std::size_t start = 0;
     while (start < bytes.size()) {
         std::size_t cr = bytes.find('\r', start);
         if (cr == std::string::npos || cr + 1 >= bytes.size() || bytes[cr + 1] != '\n') {
-            fail("VELDRAN.INP has a line without CR LF at byte", std::to_string(start));
+            fail((name + " has a line without CR LF at byte").c_str(), std::to_string(start));
         }
-        if (cr - start > MapLineCapacity) fail("VELDRAN.INP has a line longer than 55 at byte", std::to_string(start));
+        if (cr - start > MapLineCapacity) fail((name + " has a line longer than 55 at byte").c_str(), std::to_string(start));
         start = cr + 2;
     }
 }
 
-void checkRunResult(int status) {
-    if (WIFSIGNALED(status)) {
-        fail("the converter died by signal", std::to_string(WTERMSIG(status)) +
-                                                 (WTERMSIG(status) == SIGALRM ? " (it ran too long)" : ""));
+// The files left are exactly `names`, and the lists are as they were put.
+void checkFilesLeft(const RunResult& run, const Input& input, std::initializer_list<std::string> names) {
+    std::size_t expected = 0;
+    for (const std::string& name : names) {
+        if (!has(run, name)) fail("a file is missing after the run:", name);
+        ++expected;
     }
-    int code = WEXITSTATUS(status);
-    // Both lists are plain files in a fresh directory, so no file can fail:
-    // exit 2 would be a failure latched by the converter's own logic, and
-    // 1 (no nodelist) cannot happen; sanitizer reports also end in 1.
-    if (code != 0) fail("the converter ended with exit code", std::to_string(code));
-    if (!exists(inRun("VELDRAN.INP"))) fail("exit 0 without VELDRAN.INP");
-    if (exists(inRun("VELDRAN.II1")) || exists(inRun("VELDRAN.II2"))) fail("a working file is left after exit 0");
-    if (exists(inRun("VELDRAN.TMP"))) fail("VELDRAN.TMP is left after exit 0");
-    checkMapFile(readWhole(inRun("VELDRAN.INP")));
-    std::string console = readWhole(consolePath);
-    const std::string_view opening = "Erstelle VELDRAN.INP fuer Region 2:24\r\n\r\n";
-    const std::string_view closing = "\r\nDas war's\r\n";
-    if (console.compare(0, opening.size(), opening) != 0) fail("the console does not begin with the phase message");
-    if (console.size() < closing.size() || console.compare(console.size() - closing.size(), closing.size(), closing) != 0) {
-        fail("the console does not end with the closing message");
+    if (run.files.size() != expected) {
+        std::string left;
+        for (const auto& [name, bytes] : run.files) left += name + " ";
+        fail("the run left other files than expected:", left);
     }
+    if (run.files.at(Nodelist) != input.nodelist) fail("the run changed the nodelist");
+    if (input.pointlist && run.files.at(Pointlist) != *input.pointlist) fail("the run changed the point list");
+}
+
+void checkExitCode(const RunResult& run, End end) {
+    if (run.exitCode != expectedExitCode(end)) fail("the converter ended with exit code", std::to_string(run.exitCode));
+}
+
+// A run on a disk with room to spare: either converted, or stopped for want
+// of a point list.
+void checkRun(const RunResult& run, const Input& input) {
+    if (!beginsWith(run.console, Opening)) fail("the console does not begin with the phase message");
+    if (!input.pointlist) {
+        checkExitCode(run, End::NoPointlist);
+        checkFilesLeft(run, input, {Nodelist, NodeLines, LockFile});
+        checkMapLines(run.files.at(NodeLines), NodeLines);
+        if (!endsWith(run.console, NoPointlistEnding)) fail("the console does not end with the three attempts and the advice");
+        if (run.written != run.files.at(NodeLines).size()) fail("VELDRAN.II1 lost bytes that were written to it");
+        return;
+    }
+    checkExitCode(run, End::Converted);
+    checkFilesLeft(run, input, {Nodelist, Pointlist, MapFile, LockFile});
+    checkMapLines(run.files.at(MapFile), MapFile);
+    if (!endsWith(run.console, Closing)) fail("the console does not end with the closing message");
+    // The working files together hold what VELDRAN.INP holds, so the merge
+    // wrote every line of them exactly once.
+    if (run.written != 2 * run.files.at(MapFile).size()) {
+        fail("VELDRAN.INP does not hold every working line once; bytes written:", std::to_string(run.written));
+    }
+}
+
+// The file named by the write failure that ends the console, or nothing.
+std::string fileOfWriteFailure(const std::string& console) {
+    std::size_t start = console.rfind(WriteFailureLine);
+    if (start == std::string::npos || !endsWith(console, "\r\n")) return std::string();
+    start += WriteFailureLine.size();
+    return console.substr(start, console.size() - 2 - start);
+}
+
+// The same run on a disk that filled up: it names the file it was writing and
+// stops with what it had written, or it ends as the run with room did. A merge
+// that fails leaves no new VELDRAN.INP: its lines went to VELDRAN.TMP, which
+// the run removes.
+void checkRunOnFullDisk(const RunResult& full, const RunResult& roomy, const Input& input, std::size_t diskRoom) {
+    if (diskRoom >= roomy.written) {
+        if (full.exitCode != roomy.exitCode || full.console != roomy.console || full.files != roomy.files) {
+            fail("a disk with room for every byte changed the run");
+        }
+        return;
+    }
+    checkExitCode(full, End::WriteFailed);
+    if (full.written != diskRoom) fail("the run stopped before the disk was full; bytes written:", std::to_string(full.written));
+    const std::string failed = fileOfWriteFailure(full.console);
+    if (failed != NodeLines && failed != PointLines && failed != MapFile) {
+        fail("the console does not end with the write failure of a file the run writes");
+    }
+    const std::string failureLine = WriteFailureLine + failed + "\r\n";
+    // Up to the failure the console is the roomy run's; a net line cut short is ended first.
+    std::string before = full.console.substr(0, full.console.size() - failureLine.size());
+    if (!beginsWith(roomy.console, before) &&
+        !(endsWith(before, "\r\n") && beginsWith(roomy.console, before.substr(0, before.size() - 2)))) {
+        fail("the console before the write failure differs from the run with room");
+    }
+    if (failed == MapFile || failed == PointLines) {
+        checkFilesLeft(full, input, {Nodelist, Pointlist, NodeLines, PointLines, LockFile});
+    } else if (input.pointlist) {
+        checkFilesLeft(full, input, {Nodelist, Pointlist, NodeLines, LockFile});
+    } else {
+        checkFilesLeft(full, input, {Nodelist, NodeLines, LockFile});
+    }
+    std::size_t stored = 0;
+    for (const std::string& name : {NodeLines, PointLines}) {
+        if (has(full, name)) stored += full.files.at(name).size();
+    }
+    if (failed == MapFile) {
+        // The working files are complete: together they hold VELDRAN.INP's lines.
+        if (stored != roomy.files.at(MapFile).size()) fail("a failed merge did not keep the working files whole");
+        return;
+    }
+    if (stored != full.written) fail("the files left hold fewer bytes than were written");
 }
 
 }  // namespace
 
-extern "C" [[noreturn]] void __real__exit(int code);
-
-// Every _exit of the converter comes here (the link wraps it).
-extern "C" [[noreturn]] void __wrap__exit(int code) {
-    if (inConverterChild && childCounters != nullptr) std::memcpy(childCounters, __start___sancov_cntrs, counterCount);
-    __real__exit(code);
-}
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    if (::mkdtemp(baseDirectory) == nullptr) fail("cannot make a work directory");
-    runDirectory = std::string(baseDirectory) + "/run";
-    consolePath = std::string(baseDirectory) + "/console.out";
-    if (::mkdir(runDirectory.c_str(), 0755) != 0) fail("cannot make", runDirectory);
-    shareCounters();
-    std::atexit(removeDirectories);
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    std::string_view input(reinterpret_cast<const char*>(data), size);
-    std::size_t split = input.find(Separator);
-    std::string_view nodelist = input.substr(0, split);
-    std::string_view points = split == std::string_view::npos ? std::string_view() : input.substr(split + Separator.size());
-
-    emptyRunDirectory();
-    writeWhole(inRun("NODELIST.123"), nodelist);
-    writeWhole(inRun("points24.123"), points);
-
-    std::fflush(stderr);
-    pid_t child = ::fork();
-    if (child < 0) fail("cannot fork");
-    if (child == 0) runChild();
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0) {
-        if (errno != EINTR) fail("cannot wait for the converter");
-    }
-    takeChildCounters();
-    checkRunResult(status);
+    Input input = inputOf(std::string_view(reinterpret_cast<const char*>(data), size));
+    RunResult roomy = runOn(input, std::nullopt);
+    checkRun(roomy, input);
+    if (input.diskRoom) checkRunOnFullDisk(runOn(input, input.diskRoom), roomy, input, *input.diskRoom);
     return 0;
 }

@@ -47,7 +47,8 @@ for target in line_builders whole_run; do
     result=FAILED
   fi
   executions=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
-  line="$target: $result, ${executions:-?} executions in $seconds s"
+  rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -n 1)
+  line="$target: $result, ${executions:-?} executions in $seconds s (${rate:-?}/s)"
   summary+="$line"$'\n'
   if [ "$result" = FAILED ]; then
     status=1

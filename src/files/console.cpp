@@ -15,6 +15,8 @@ bool processEnding = false;
 }  // namespace
 
 void openConsole() {
+    // A harness that runs the converter again in one process starts here too.
+    processEnding = false;
     prepareProcess();
     bind(console, "");
     openWrite(console);

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/console_texts.h"
 #include "support/listing.h"
 #include "support/run_binary.h"
 #include "support/test_files.h"
@@ -47,17 +48,11 @@ const std::string NodeLines = crlfLines({"49-40#MUSTERSTADT (2:2401/0)H", "49-40
 // The console of a run that read nodelistWithNet(netName) and found none of
 // the three point lists named by `days`.
 std::string consoleWithoutPointlist(const std::string& netName, const std::vector<std::string>& days) {
-    return "Erstelle VELDRAN.INP fuer Region 2:24\r\n\r\n"
-           "Net 2:2401  " + netName + "\r\n"
-           "\r\n\r\n"
-           "Lesefehler:points24." + days[0] + "\r\n"
-           "Lesefehler:points24." + days[1] + "\r\n"
-           "Lesefehler:points24." + days[2] + "\r\n"
-           "\r\n"
-           "Notfalls die POINTS24.??? auf die Endung der NODELIST kopieren !\r\n";
+    return NodePhaseHeader + "Net 2:2401  " + netName + "\r\n" + NodePhaseEnd +
+           crlfLines({"Lesefehler:points24." + days[0], "Lesefehler:points24." + days[1],
+                      "Lesefehler:points24." + days[2]}) +
+           PointlistAdvice;
 }
-
-const std::string NoNodelist = "Es konnte keine NODELIST gefunden werden !!!\r\n";
 
 struct NoNodelistCase {
     const char* what;
@@ -84,7 +79,7 @@ TEST(Discovery, EndsWithCodeOneWhenNoNameIsAcceptable) {
             writeFile(dir / name, "x\r\n");
             before[name] = "= x\r\n";
         }
-        expectConsole(runConverterIn(dir.path(), c.args), NoNodelist, 1);
+        expectConsole(runConverterIn(dir.path(), c.args), NoNodelistMessage, 1);
         expectListing(dir, before);
     }
 }
@@ -146,16 +141,8 @@ std::string pointlistWithTown(const std::string& town) {
 // The console of a complete run that read nodelistWithNet(netName) and the
 // point list `pointlist`.
 std::string completeRunConsole(const std::string& netName, const std::string& pointlist) {
-    return "Erstelle VELDRAN.INP fuer Region 2:24\r\n\r\n"
-           "Net 2:2401  " + netName + "\r\n"
-           "\r\n\r\n"
-           "Lese      :" + pointlist + "\r\n"
-           "Ergaenze VELDRAN.INP mit Points der Region 2:24\r\n\r\n"
-           "2401 \r\n"
-           "\r\n"
-           "Nun vermische ich sie noch ein wenig ;-)  \r\n\r\n"
-           "\r\n"
-           "Das war's\r\n";
+    return NodePhaseHeader + "Net 2:2401  " + netName + "\r\n" + NodePhaseEnd + pointPhaseHeader(pointlist) +
+           pointPhaseNets("2401 ") + MergeHeader + RunCompleted;
 }
 
 struct TimedList {
@@ -210,18 +197,7 @@ TEST(Discovery, DefaultPatternInLowerCaseConvertsListsNamedInCapitals) {
     writeFile(dir / "NODELIST.123", nodelistWithNet("Net_Alpha"));
     writeFile(dir / "POINTS24.123", points);
     writeFile(dir / "VELDRAN.INP", OldOutput);
-    expectConsole(runConverterIn(dir.path()),
-                  "Erstelle VELDRAN.INP fuer Region 2:24\r\n\r\n"
-                  "Net 2:2401  Net_Alpha\r\n"
-                  "\r\n\r\n"
-                  "Lese      :points24.123\r\n"
-                  "Ergaenze VELDRAN.INP mit Points der Region 2:24\r\n\r\n"
-                  "2401 \r\n"
-                  "\r\n"
-                  "Nun vermische ich sie noch ein wenig ;-)  \r\n\r\n"
-                  "\r\n"
-                  "Das war's\r\n",
-                  0);
+    expectConsole(runConverterIn(dir.path()), completeRunConsole("Net_Alpha", "points24.123"), 0);
     expectListing(dir, {{"NODELIST.123", "= " + nodelistWithNet("Net_Alpha")},
                         {"POINTS24.123", "= " + points},
                         {"VELDRAN.INP", "= " + NodeLines + "49-6151#TOWN A (2:2401/17.1)P\r\n"},
@@ -312,7 +288,7 @@ TEST(Discovery, HelpAndVersionAnswerAndConvertNothing) {
     }
     for (const char* word : {"-H", "-help", "/?x", "-h "}) {
         SCOPED_TRACE(word);
-        expectConsole(runConverterIn(dir.path(), {word}), NoNodelist, 1);
+        expectConsole(runConverterIn(dir.path(), {word}), NoNodelistMessage, 1);
         expectListing(dir, untouched);
     }
 }

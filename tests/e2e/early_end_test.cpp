@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/console_texts.h"
 #include "support/listing.h"
 #include "support/process_watch.h"
 #include "support/run_binary.h"
@@ -34,13 +35,9 @@ const std::string Nodelist = ZoneAndRegion + NetAlpha + NextRegion;
 const std::string Pointlist = crlfLines({"H1,abc,2401/17,def", ",1,P1,Town A,Person A,49-6151-111,300,XA"});
 const std::string NodeLines = crlfLines({"49-40#MUSTERSTADT (2:2401/0)H", "49-40#MUSTERSTADT (2:2401/17)"});
 
-const std::string NodePhase = "Erstelle VELDRAN.INP fuer Region 2:24\r\n\r\nNet 2:2401  Net_Alpha\r\n\r\n\r\n";
-const std::string Advice = "\r\nNotfalls die POINTS24.??? auf die Endung der NODELIST kopieren !\r\n";
-const std::string OtherRun = "VELDRAN.INP wird schon von einem anderen Lauf erstellt !!!\r\n";
+const std::string NodePhase = NodePhaseHeader + "Net 2:2401  Net_Alpha\r\n" + NodePhaseEnd;
 const std::string CompleteRun =
-    NodePhase +
-    "Lese      :points24.123\r\nErgaenze VELDRAN.INP mit Points der Region 2:24\r\n\r\n2401 \r\n\r\n"
-    "Nun vermische ich sie noch ein wenig ;-)  \r\n\r\n\r\nDas war's\r\n";
+    NodePhase + pointPhaseHeader("points24.123") + pointPhaseNets("2401 ") + MergeHeader + RunCompleted;
 const std::string NewOutput = NodeLines + crlfLines({"49-6151#TOWN A (2:2401/17.1)P"});
 
 struct EarlyEndCase {
@@ -59,7 +56,7 @@ void makeDirectory(const std::string& path) { ASSERT_EQ(mkdir(path.c_str(), 0755
 TEST(EarlyEnd, EachEndsWithItsCodeAndLeavesTheOldOutput) {
     const std::string old = "= " + OldOutput;
     const EarlyEndCase cases[] = {
-        {"no nodelist", noMore, false, "Es konnte keine NODELIST gefunden werden !!!\r\n", 1,
+        {"no nodelist", noMore, false, NoNodelistMessage, 1,
          {{"VELDRAN.INP", old}}},
         {"the nodelist cannot be opened",
          [](const TempDir& dir) { makeDirectory(dir / "NODELIST.123"); }, false, "Lesefehler:NODELIST.123\r\n", 2,
@@ -73,7 +70,7 @@ TEST(EarlyEnd, EachEndsWithItsCodeAndLeavesTheOldOutput) {
          {{"NODELIST.123", "= " + Nodelist}, {"VELDRAN.II1", "<dir>"}, {"VELDRAN.INP", old}, {"VELDRAN.LCK", "= "}}},
         {"no point list", [](const TempDir& dir) { writeFile(dir / "NODELIST.123", Nodelist); }, false,
          NodePhase + crlfLines({"Lesefehler:points24.123", "Lesefehler:points24.116", "Lesefehler:points24.130"}) +
-             Advice,
+             PointlistAdvice,
          2,
          {{"NODELIST.123", "= " + Nodelist},
           {"VELDRAN.II1", "= " + NodeLines},
@@ -84,7 +81,7 @@ TEST(EarlyEnd, EachEndsWithItsCodeAndLeavesTheOldOutput) {
              writeFile(dir / "NODELIST.123", Nodelist);
              writeFile(dir / "POINTS24.123", Pointlist);
          },
-         true, OtherRun, 3,
+         true, OtherRunMessage, 3,
          {{"NODELIST.123", "= " + Nodelist},
           {"POINTS24.123", "= " + Pointlist},
           {"VELDRAN.INP", old},
@@ -159,7 +156,7 @@ TEST(EarlyEnd, SecondRunWhileTheFirstIsInItsNodePhaseEndsWithCodeThreeAndChanges
     RunningConverter started = startConverterIn(dir.path());
     RunResult second = finishWithin(started);
 
-    EXPECT_EQ(visible(second.output), visible(OtherRun));
+    EXPECT_EQ(visible(second.output), visible(OtherRunMessage));
     EXPECT_EQ(second.exitCode, 3);
     EXPECT_EQ(shown(listingOf(dir)), shown(during));
 
@@ -201,7 +198,7 @@ TEST(EarlyEnd, PointListNameWithANulByteNeverOpens) {
 
         RunResult run = runConverterIn(dir.path(), {c.nodelist});
 
-        EXPECT_EQ(visible(run.output), visible(NodePhase + c.consoleNames + Advice));
+        EXPECT_EQ(visible(run.output), visible(NodePhase + c.consoleNames + PointlistAdvice));
         EXPECT_EQ(run.exitCode, 2);
         EXPECT_EQ(shown(listingOf(dir)), shown({{c.nodelist, "= " + Nodelist},
                                                 {c.cutName, "= " + Pointlist},

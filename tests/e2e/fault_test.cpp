@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "support/console_texts.h"
 #include "support/listing.h"
 #include "support/process_watch.h"
 #include "support/run_binary.h"
@@ -91,17 +92,10 @@ std::string bigPointlist() {
 
 // --- the console, piece by piece ---
 
-const std::string NodeHeader = "Erstelle VELDRAN.INP fuer Region 2:24\r\n\r\n";
 const std::string NetAlpha = "Net 2:2401  Net_Alpha\r\n";
 const std::string ThreeNets = NetAlpha + "Net 2:2402  Net_Beta\r\nNet 2:2403  Net_Gamma\r\n";
-const std::string AfterNodes = "\r\n\r\n";
-
-std::string pointHeader(const std::string& name) {
-    return "Lese      :" + name + "\r\nErgaenze VELDRAN.INP mit Points der Region 2:24\r\n\r\n";
-}
-
-const std::string MergeHeader = "Nun vermische ich sie noch ein wenig ;-)  \r\n\r\n";
-const std::string SmallRunUpToMerge = NodeHeader + NetAlpha + AfterNodes + pointHeader("points24.123") + "2401 \r\n\r\n";
+const std::string SmallRunUpToMerge =
+    NodePhaseHeader + NetAlpha + NodePhaseEnd + pointPhaseHeader("points24.123") + pointPhaseNets("2401 ");
 
 struct FaultCase {
     const char* what;
@@ -139,14 +133,14 @@ TEST(FaultRun, FullDiskOnEachOutputIsReportedAndStopsTheRun) {
     if (underWine()) GTEST_SKIP() << "POSIX only: the full disk is a symbolic link to /dev/full";
     const FaultCase cases[] = {
         {"VELDRAN.II1, failing at close", fullDiskAs("VELDRAN.II1"), SmallNodelist, SmallPointlist,
-         NodeHeader + NetAlpha + "Schreibfehler:VELDRAN.II1\r\n", 2,
+         NodePhaseHeader + NetAlpha + "Schreibfehler:VELDRAN.II1\r\n", 2,
          {{"VELDRAN.II1", "-> /dev/full"}, {"VELDRAN.INP", "= " + OldOutput}}},
         // The failed block silences the console: net 2403 is never announced.
         {"VELDRAN.II1, failing at a full block", fullDiskAs("VELDRAN.II1"), bigNodelist(), SmallPointlist,
-         NodeHeader + NetAlpha + "Net 2:2402  Net_Beta\r\n" + "Schreibfehler:VELDRAN.II1\r\n", 2,
+         NodePhaseHeader + NetAlpha + "Net 2:2402  Net_Beta\r\n" + "Schreibfehler:VELDRAN.II1\r\n", 2,
          {{"VELDRAN.II1", "-> /dev/full"}, {"VELDRAN.INP", "= " + OldOutput}}},
         {"VELDRAN.II2, failing at close", fullDiskAs("VELDRAN.II2"), SmallNodelist, SmallPointlist,
-         NodeHeader + NetAlpha + AfterNodes + pointHeader("points24.123") + "2401 \r\n" +
+         NodePhaseHeader + NetAlpha + NodePhaseEnd + pointPhaseHeader("points24.123") + "2401 \r\n" +
              "Schreibfehler:VELDRAN.II2\r\n",
          2,
          {{"VELDRAN.II1", "= " + SmallNodeLines},
@@ -155,7 +149,7 @@ TEST(FaultRun, FullDiskOnEachOutputIsReportedAndStopsTheRun) {
         // The failure silences the end of the line of nets; the message still
         // stands on a line of its own.
         {"VELDRAN.II2, failing at a full block", fullDiskAs("VELDRAN.II2"), SmallNodelist, bigPointlist(),
-         NodeHeader + NetAlpha + AfterNodes + pointHeader("points24.123") + "2401 2402 \r\n" +
+         NodePhaseHeader + NetAlpha + NodePhaseEnd + pointPhaseHeader("points24.123") + "2401 2402 \r\n" +
              "Schreibfehler:VELDRAN.II2\r\n",
          2,
          {{"VELDRAN.II1", "= " + SmallNodeLines},
@@ -167,7 +161,7 @@ TEST(FaultRun, FullDiskOnEachOutputIsReportedAndStopsTheRun) {
           {"VELDRAN.II2", "= " + SmallPointLines},
           {"VELDRAN.INP", "-> /dev/full"}}},
         {"VELDRAN.INP, failing at a full block", fullDiskAs("VELDRAN.INP"), bigNodelist(), SmallPointlist,
-         NodeHeader + ThreeNets + AfterNodes + pointHeader("points24.123") + "2401 \r\n\r\n" + MergeHeader +
+         NodePhaseHeader + ThreeNets + NodePhaseEnd + pointPhaseHeader("points24.123") + "2401 \r\n\r\n" + MergeHeader +
              "Schreibfehler:VELDRAN.INP\r\n",
          2,
          {{"VELDRAN.II1", "= " + bigNodeLines()},
@@ -187,14 +181,14 @@ TEST(FaultRun, ListsThatCannotBeReadAreReportedAndStopTheRun) {
              std::filesystem::remove(dir / "NODELIST.123");
              makeLink(dir, "NODELIST.123", "/proc/self/mem");
          },
-         "", SmallPointlist, NodeHeader + "Lesefehler:NODELIST.123\r\n", 2,
+         "", SmallPointlist, NodePhaseHeader + "Lesefehler:NODELIST.123\r\n", 2,
          {{"NODELIST.123", unreadable}, {"VELDRAN.II1", "= "}, {"VELDRAN.INP", "= " + OldOutput}}},
         {"the point list",
          [](const TempDir& dir) {
              std::filesystem::remove(dir / "POINTS24.123");
              makeLink(dir, "POINTS24.123", "/proc/self/mem");
          },
-         SmallNodelist, "", NodeHeader + NetAlpha + AfterNodes + pointHeader("points24.123") +
+         SmallNodelist, "", NodePhaseHeader + NetAlpha + NodePhaseEnd + pointPhaseHeader("points24.123") +
                                 "Lesefehler:points24.123\r\n",
          2,
          {{"POINTS24.123", unreadable},
@@ -208,10 +202,9 @@ TEST(FaultRun, ListsThatCannotBeReadAreReportedAndStopTheRun) {
 // A directory in the way of VELDRAN.II1 is reported under the nodelist's name
 // (the discovery tests show it); the later files are named themselves.
 TEST(FaultRun, DirectoryInTheWayOfAFile) {
-    const std::string notFound = "Notfalls die POINTS24.??? auf die Endung der NODELIST kopieren !\r\n";
     const FaultCase cases[] = {
         {"VELDRAN.II2", [](const TempDir& dir) { makeDirectory(dir / "VELDRAN.II2"); }, SmallNodelist,
-         SmallPointlist, NodeHeader + NetAlpha + AfterNodes + "Schreibfehler:VELDRAN.II2\r\n", 2,
+         SmallPointlist, NodePhaseHeader + NetAlpha + NodePhaseEnd + "Schreibfehler:VELDRAN.II2\r\n", 2,
          {{"VELDRAN.II1", "= " + SmallNodeLines}, {"VELDRAN.II2", "<dir>"}, {"VELDRAN.INP", "= " + OldOutput}}},
         {"VELDRAN.INP",
          [](const TempDir& dir) {
@@ -226,8 +219,8 @@ TEST(FaultRun, DirectoryInTheWayOfAFile) {
              makeDirectory(dir / "POINTS24.123");
          },
          SmallNodelist, "",
-         NodeHeader + NetAlpha + AfterNodes +
-             "Lesefehler:points24.123\r\nLesefehler:points24.116\r\nLesefehler:points24.130\r\n\r\n" + notFound,
+         NodePhaseHeader + NetAlpha + NodePhaseEnd +
+             "Lesefehler:points24.123\r\nLesefehler:points24.116\r\nLesefehler:points24.130\r\n" + PointlistAdvice,
          2,
          {{"POINTS24.123", "<dir>"}, {"VELDRAN.II1", "= " + SmallNodeLines}, {"VELDRAN.INP", "= " + OldOutput}}},
         {"the point list of the week, the one before taken instead",
@@ -237,8 +230,8 @@ TEST(FaultRun, DirectoryInTheWayOfAFile) {
              writeFile(dir / "POINTS24.116", SmallPointlist);
          },
          SmallNodelist, "",
-         NodeHeader + NetAlpha + AfterNodes + "Lesefehler:points24.123\r\n" + pointHeader("points24.116") +
-             "2401 \r\n\r\n" + MergeHeader + "\r\nDas war's\r\n",
+         NodePhaseHeader + NetAlpha + NodePhaseEnd + "Lesefehler:points24.123\r\n" + pointPhaseHeader("points24.116") +
+             pointPhaseNets("2401 ") + MergeHeader + RunCompleted,
          0,
          {{"POINTS24.123", "<dir>"},
           {"POINTS24.116", "= " + SmallPointlist},
@@ -273,7 +266,7 @@ TEST(FaultRun, InterruptWhileWaitingOnTheNodelistEndsWith255AndKeepsTheConsole) 
 
     // The console is handed over at the end; VELDRAN.II1, created but never
     // written out, stays empty.
-    expectOutcome(dir, run, NodeHeader + NetAlpha + "Net 2:2402  Net_Beta\r\n", 255,
+    expectOutcome(dir, run, NodePhaseHeader + NetAlpha + "Net 2:2402  Net_Beta\r\n", 255,
                   {{"NODELIST.123", "<fifo>"},
                    {"VELDRAN.II1", "= "},
                    {"VELDRAN.INP", "= " + OldOutput},
@@ -303,7 +296,7 @@ TEST(FaultRun, InterruptInheritedAsIgnoredStaysIgnored) {
     }
     RunResult run = finishWithin(running);
 
-    expectOutcome(dir, run, SmallRunUpToMerge + MergeHeader + "\r\nDas war's\r\n", 0,
+    expectOutcome(dir, run, SmallRunUpToMerge + MergeHeader + RunCompleted, 0,
                   {{"NODELIST.123", "<fifo>"},
                    {"POINTS24.123", "= " + SmallPointlist},
                    {"VELDRAN.INP", "= " + SmallNodeLines + SmallPointLines},

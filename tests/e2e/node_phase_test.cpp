@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "support/console_texts.h"
 #include "support/run_binary.h"
 #include "support/test_files.h"
 
@@ -9,19 +10,10 @@ namespace {
 
 // Without a point list the run ends after the node phase, so VELDRAN.II1
 // stays behind and shows what the node phase wrote.
-const char* const NoPointlistTail[] = {
-    "",
-    "",
-    "Lesefehler:points24.123",
-    "Lesefehler:points24.116",
-    "Lesefehler:points24.130",
-    "",
-    "Notfalls die POINTS24.??? auf die Endung der NODELIST kopieren !",
-};
-
-std::string withNoPointlistTail(std::string head) {
-    for (const char* line : NoPointlistTail) head += std::string(line) + "\r\n";
-    return head;
+std::string withNoPointlistTail(const std::string& netLines) {
+    return NodePhaseHeader + netLines + NodePhaseEnd +
+           crlfLines({"Lesefehler:points24.123", "Lesefehler:points24.116", "Lesefehler:points24.130"}) +
+           PointlistAdvice;
 }
 
 TEST(NodePhase, WorkedNodelistGivesNetLinesAndSortedWorkingFile) {
@@ -46,8 +38,6 @@ TEST(NodePhase, WorkedNodelistGivesNetLinesAndSortedWorkingFile) {
 
     EXPECT_EQ(result.exitCode, 2);
     EXPECT_EQ(visible(result.output), visible(withNoPointlistTail(crlfLines({
-                                          "Erstelle VELDRAN.INP fuer Region 2:24",
-                                          "",
                                           "Net 2:2401  Net_Alpha",
                                           "Net 2: 240  Net_Beta",
                                       }))));
@@ -82,8 +72,6 @@ TEST(NodePhase, WorkingFileHoldsEachNetSorted) {
 
     EXPECT_EQ(result.exitCode, 2);
     EXPECT_EQ(visible(result.output), visible(withNoPointlistTail(crlfLines({
-                                          "Erstelle VELDRAN.INP fuer Region 2:24",
-                                          "",
                                           "Net 2:2402  Beta",
                                           "Net 2:2401  Alpha",
                                       }))));

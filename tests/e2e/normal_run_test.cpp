@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "support/console_texts.h"
 #include "support/run_binary.h"
 #include "support/test_files.h"
 
@@ -51,21 +52,9 @@ TEST(NormalRun, WritesEveryMessageAndTheMergedFile) {
     RunResult run = runConverterIn(dir.path());
 
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(visible(run.output), visible("Erstelle VELDRAN.INP fuer Region 2:24\r\n"
-                                           "\r\n"
-                                           "Net 2:2401  Net_Alpha\r\n"
-                                           "Net 2:2402  Net_Beta\r\n"
-                                           "\r\n"
-                                           "\r\n"
-                                           "Lese      :points24.123\r\n"
-                                           "Ergaenze VELDRAN.INP mit Points der Region 2:24\r\n"
-                                           "\r\n"
-                                           "2401 2402 \r\n"
-                                           "\r\n"
-                                           "Nun vermische ich sie noch ein wenig ;-)  \r\n"
-                                           "\r\n"
-                                           "\r\n"
-                                           "Das war's\r\n"));
+    EXPECT_EQ(visible(run.output), visible(NodePhaseHeader + "Net 2:2401  Net_Alpha\r\nNet 2:2402  Net_Beta\r\n" +
+                                           NodePhaseEnd + pointPhaseHeader("points24.123") +
+                                           pointPhaseNets("2401 2402 ") + MergeHeader + RunCompleted));
     // Equal keys keep the order of the point list: 17.2 before 17.1.
     EXPECT_EQ(visible(readFile(dir / "VELDRAN.INP").value_or("<missing>")), visible(crlfLines({
                                                                               "49-30#ALPHADORF (2:2401/0)H",

@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/console_texts.h"
 #include "support/listing.h"
 #include "support/process_watch.h"
 #include "support/run_binary.h"
@@ -68,17 +69,11 @@ GeneratedLists generatedLists(int nets, int nodesPerNet) {
         netNumbers += n + " ";
     }
     lists.nodelist += "Region,25,Elsewhere,Somewhere,Sysop,49-3-3,9600,CM\r\n";
-    lists.console = "Erstelle VELDRAN.INP fuer Region 2:24\r\n\r\n" + netLines +
-                    "\r\n\r\n"
-                    "Lese      :points24.123\r\n"
-                    "Ergaenze VELDRAN.INP mit Points der Region 2:24\r\n\r\n" +
-                    netNumbers +
-                    "\r\n\r\n"
-                    "Nun vermische ich sie noch ein wenig ;-)  \r\n\r\n";
+    lists.console = NodePhaseHeader + netLines + NodePhaseEnd + pointPhaseHeader("points24.123") +
+                    pointPhaseNets(netNumbers) + MergeHeader;
     return lists;
 }
 
-const std::string Completed = "\r\nDas war's\r\n";
 
 // The names in `dir`, for listings too large to show byte by byte.
 std::vector<std::string> namesIn(const std::string& dir) {
@@ -148,7 +143,7 @@ TEST(OutputReplacement, RunKilledInTheMergeLeavesTheOldFileAndNeitherItsLockNorI
     RunResult next = runConverterIn(dir.path());
     EXPECT_EQ(next.exitCode, 0);
     const std::size_t tail = next.output.size() > 300 ? next.output.size() - 300 : 0;
-    EXPECT_TRUE(next.output == lists.console + Completed) << "the console ends: " << visible(next.output.substr(tail));
+    EXPECT_TRUE(next.output == lists.console + RunCompleted) << "the console ends: " << visible(next.output.substr(tail));
     expectBytes(dir / "VELDRAN.INP", lists.merged);
     EXPECT_EQ(namesIn(dir.path()),
               (std::vector<std::string>{"NODELIST.123", "POINTS24.123", "VELDRAN.INP", "VELDRAN.LCK"}));
@@ -220,10 +215,8 @@ const std::string NodeLines = crlfLines({"49-40#MUSTERSTADT (2:2401/0)H", "49-40
 const std::string PointLines = crlfLines({"49-6151#TOWN A (2:2401/17.1)P"});
 const std::string NewOutput = crlfLines(
     {"49-40#MUSTERSTADT (2:2401/0)H", "49-40#MUSTERSTADT (2:2401/17)", "49-6151#TOWN A (2:2401/17.1)P"});
-const std::string UpToMerge =
-    "Erstelle VELDRAN.INP fuer Region 2:24\r\n\r\nNet 2:2401  Net_Alpha\r\n\r\n\r\n"
-    "Lese      :points24.123\r\nErgaenze VELDRAN.INP mit Points der Region 2:24\r\n\r\n2401 \r\n\r\n"
-    "Nun vermische ich sie noch ein wenig ;-)  \r\n\r\n";
+const std::string UpToMerge = NodePhaseHeader + "Net 2:2401  Net_Alpha\r\n" + NodePhaseEnd +
+                               pointPhaseHeader("points24.123") + pointPhaseNets("2401 ") + MergeHeader;
 
 void writeLists(const TempDir& dir) {
     writeFile(dir / "NODELIST.123", Nodelist);
@@ -269,7 +262,7 @@ TEST(OutputReplacement, OutputWithAnotherNameIsWrittenInPlace) {
         RunResult run = runConverterIn(dir.path());
 
         EXPECT_EQ(run.exitCode, 0);
-        EXPECT_EQ(visible(run.output), visible(UpToMerge + Completed));
+        EXPECT_EQ(visible(run.output), visible(UpToMerge + RunCompleted));
         const std::string shownAs = c.shownAs == "-> " ? "-> " + (elsewhere / "map.inp") : c.shownAs;
         EXPECT_EQ(shown(listingOf(dir)), shown(withLists({{"VELDRAN.INP", shownAs}})));
         EXPECT_EQ(visible(readFile(elsewhere / "map.inp").value_or("<missing>")), visible(NewOutput));
@@ -289,19 +282,19 @@ TEST(OutputReplacement, WhatStandsUnderVeldranTmpIsRemovedUnlessItIsADirectory) 
     const InTheWayCase cases[] = {
         {"a file left by a killed run",
          [](const TempDir& dir, const TempDir&) { writeFile(dir / "VELDRAN.TMP", "49-40#HALF (2:24"); }, 0,
-         UpToMerge + Completed, {{"VELDRAN.INP", "= " + NewOutput}}},
+         UpToMerge + RunCompleted, {{"VELDRAN.INP", "= " + NewOutput}}},
         // The link goes, the file it points to stays as it was.
         {"a symbolic link to another file",
          [](const TempDir& dir, const TempDir& elsewhere) {
              writeFile(elsewhere / "victim", "not ours\r\n");
              ASSERT_EQ(symlink((elsewhere / "victim").c_str(), (dir / "VELDRAN.TMP").c_str()), 0);
          },
-         0, UpToMerge + Completed, {{"VELDRAN.INP", "= " + NewOutput}}, true},
+         0, UpToMerge + RunCompleted, {{"VELDRAN.INP", "= " + NewOutput}}, true},
         {"a dangling symbolic link",
          [](const TempDir& dir, const TempDir& elsewhere) {
              ASSERT_EQ(symlink((elsewhere / "nothing").c_str(), (dir / "VELDRAN.TMP").c_str()), 0);
          },
-         0, UpToMerge + Completed, {{"VELDRAN.INP", "= " + NewOutput}}, true},
+         0, UpToMerge + RunCompleted, {{"VELDRAN.INP", "= " + NewOutput}}, true},
         {"a directory",
          [](const TempDir& dir, const TempDir&) { ASSERT_EQ(mkdir((dir / "VELDRAN.TMP").c_str(), 0755), 0); }, 2,
          UpToMerge + "Schreibfehler:VELDRAN.INP\r\n",

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "support/console_texts.h"
 #include "support/run_binary.h"
 #include "support/test_files.h"
 
@@ -31,17 +32,13 @@ const std::string NodeLines = crlfLines({
     "49-89#SUEDBERG (2:2427/300)",
 });
 
-const std::string NodePhaseConsole =
-    "Erstelle VELDRAN.INP fuer Region 2:24\r\n\r\n"
-    "Net 2:2426  Net_Nord\r\n"
-    "Net 2:2427  Net_Sued\r\n"
-    "\r\n\r\n";
+const std::string NodePhaseConsole = NodePhaseHeader + "Net 2:2426  Net_Nord\r\nNet 2:2427  Net_Sued\r\n" + NodePhaseEnd;
 
 std::string pointPhaseConsole(const std::string& name, const std::string& nets) {
-    return "Lese      :" + name + "\r\nErgaenze VELDRAN.INP mit Points der Region 2:24\r\n\r\n" + nets + "\r\n\r\n";
+    return pointPhaseHeader(name) + pointPhaseNets(nets);
 }
 
-const std::string MergeConsole = "Nun vermische ich sie noch ein wenig ;-)  \r\n\r\n\r\nDas war's\r\n";
+const std::string MergeConsole = MergeHeader + RunCompleted;
 
 TEST(PointPhaseRun, BossLinesGiveNetsAndNodesOfTheirPoints) {
     TempDir dir;
@@ -123,8 +120,8 @@ TEST(PointPhaseRun, NoPointListEndsTheRunAndKeepsTheNodeLines) {
         EXPECT_EQ(run.exitCode, 2);
         EXPECT_EQ(visible(run.output),
                   visible(NodePhaseConsole +
-                          crlfLines({"Lesefehler:points24.123", "Lesefehler:points24.116", "Lesefehler:points24.130", "",
-                                     "Notfalls die POINTS24.??? auf die Endung der NODELIST kopieren !"})));
+                          crlfLines({"Lesefehler:points24.123", "Lesefehler:points24.116", "Lesefehler:points24.130"}) +
+                          PointlistAdvice));
         EXPECT_EQ(visible(readFile(runDir / "VELDRAN.II1").value_or("<missing>")), visible(NodeLines));
         EXPECT_FALSE(exists(runDir / "VELDRAN.II2"));
         if (earlierRun) {

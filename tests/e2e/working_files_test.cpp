@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "support/console_texts.h"
 #include "support/listing.h"
 #include "support/run_binary.h"
 #include "support/test_files.h"
@@ -46,14 +47,12 @@ TEST(WorkingFiles, NodeLinesGoOutInBlocksOfTheSlotsOwnBuffer) {
 
     RunResult run = runConverterIn(dir.path());
 
-    EXPECT_EQ(visible(run.output), visible(crlfLines({
-                                       "Erstelle VELDRAN.INP fuer Region 2:24",
-                                       "",
-                                       "Net 2:2401  Net_Alpha",
-                                       "Net 2:2402  Net_Beta",
-                                       "Net 2:2403  Net_Gamma",
-                                       "Schreibfehler:VELDRAN.II1",
-                                   })));
+    EXPECT_EQ(visible(run.output), visible(NodePhaseHeader + crlfLines({
+                                                                 "Net 2:2401  Net_Alpha",
+                                                                 "Net 2:2402  Net_Beta",
+                                                                 "Net 2:2403  Net_Gamma",
+                                                                 "Schreibfehler:VELDRAN.II1",
+                                                             })));
     EXPECT_EQ(run.exitCode, 2);
 }
 
@@ -90,22 +89,9 @@ TEST_F(MountedWorkingFile, AFailedEraseAfterACompleteMergeStillEndsTheRunWell) {
     RunResult run = runConverterIn(dir.path());
 
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(visible(run.output), visible(crlfLines({
-                                       "Erstelle VELDRAN.INP fuer Region 2:24",
-                                       "",
-                                       "Net 2:2401  Net_Alpha",
-                                       "",
-                                       "",
-                                       "Lese      :points24.123",
-                                       "Ergaenze VELDRAN.INP mit Points der Region 2:24",
-                                       "",
-                                       "2401 ",
-                                       "",
-                                       "Nun vermische ich sie noch ein wenig ;-)  ",
-                                       "",
-                                       "",
-                                       "Das war's",
-                                   })));
+    EXPECT_EQ(visible(run.output),
+              visible(NodePhaseHeader + "Net 2:2401  Net_Alpha\r\n" + NodePhaseEnd + pointPhaseHeader("points24.123") +
+                      pointPhaseNets("2401 ") + MergeHeader + RunCompleted));
     const std::string nodeLines = "49-40#MUSTERSTADT (2:2401/0)H\r\n";
     EXPECT_EQ(visible(readFile(dir / "VELDRAN.INP").value_or("<missing>")),
               visible(nodeLines + "49-6151#TOWN A (2:2401/0.1)P\r\n"));

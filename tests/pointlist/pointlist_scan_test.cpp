@@ -11,6 +11,7 @@
 
 #include "state/run_state.h"
 #include "mapline/sorted_run.h"
+#include "support/console_texts.h"
 #include "support/terminal.h"
 #include "support/test_files.h"
 #include "files/console.h"
@@ -190,7 +191,7 @@ protected:
 
 // The console of the phase around the line of nets met.
 std::string phaseConsole(const std::string& nets) {
-    return "Lese      :points24.123\r\nErgaenze VELDRAN.INP mit Points der Region 2:24\r\n\r\n" + nets + "\r\n\r\n";
+    return pointPhaseHeader("points24.123") + pointPhaseNets(nets);
 }
 
 struct ScanCase {

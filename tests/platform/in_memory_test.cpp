@@ -1,0 +1,133 @@
+// The in-memory platform that the fuzz targets run on: the converter over it
+// gives what it gives over the real system, and a full disk fails the way the
+// whole-run target judges it.
+#include "platform/in_memory.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "driver/run_driver.h"
+#include "support/test_files.h"
+
+using namespace nl2veldran;
+
+namespace {
+
+std::string exampleFile(const std::string& name) {
+    return readFile(std::string(NL2VELDRAN_EXAMPLES) + "/" + name).value_or("<missing example " + name + ">");
+}
+
+std::string expectedFile(const std::string& name) {
+    return readFile(std::string(NL2VELDRAN_EXPECTED) + "/" + name).value_or("<missing expectation " + name + ">");
+}
+
+TransferResult writeBytes(FileHandle file, const std::string& bytes) {
+    return writeBlock(file, reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
+}
+
+std::string readAll(FileHandle file) {
+    std::string bytes;
+    unsigned char block[4];
+    for (TransferResult got; (got = readBlock(file, block, sizeof block)).count > 0;) {
+        bytes.append(reinterpret_cast<const char*>(block), static_cast<std::size_t>(got.count));
+    }
+    return bytes;
+}
+
+// The only test here that runs the converter: its state is a fresh process's.
+TEST(InMemoryPlatform, ConvertsTheBundledListsAsOnTheRealSystem) {
+    memory::reset();
+    memory::putFile("NODELIST.358", exampleFile("NODELIST.358"));
+    memory::putFile("points24.358", exampleFile("points24.358"));
+    // An earlier run's output must be replaced, not extended.
+    memory::putFile("VELDRAN.INP", "left from an earlier run\r\n");
+    char program[] = "nl2veldran";
+    char* argv[] = {program, nullptr};
+    int exitCode = -1;
+    try {
+        runConverter(1, argv);
+    } catch (const memory::ProcessExit& exit) {
+        exitCode = exit.exitCode;
+    }
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_EQ(visible(memory::standardOutputBytes()), visible(expectedFile("example_console.txt")));
+    EXPECT_EQ(visible(memory::fileBytes("VELDRAN.INP").value_or("<missing>")),
+              visible(expectedFile("example_VELDRAN.INP")));
+    EXPECT_EQ(memory::fileNames(),
+              (std::vector<std::string>{"NODELIST.358", "VELDRAN.INP", "VELDRAN.LCK", "points24.358"}));
+}
+
+// The whole-run target counts on it: what fits is stored, the write that does
+// not fit reports how much went out, and nothing goes out after it.
+TEST(InMemoryPlatform, AFullDiskStoresWhatFitsAndFailsEveryWriteAfter) {
+    memory::reset();
+    memory::limitWrites(5);
+    OpenResult created = createForWriting("OUT");
+    ASSERT_EQ(created.error, 0);
+    TransferResult first = writeBytes(created.handle, "abc");
+    EXPECT_EQ(first.count, 3);
+    EXPECT_EQ(first.error, 0);
+    TransferResult second = writeBytes(created.handle, "defg");
+    EXPECT_EQ(second.count, 2);
+    EXPECT_EQ(second.error, ENOSPC);
+    TransferResult third = writeBytes(created.handle, "h");
+    EXPECT_EQ(third.count, 0);
+    EXPECT_EQ(third.error, ENOSPC);
+    // Standard output is not on the disk.
+    EXPECT_EQ(writeBytes(standardOutput(), "console").error, 0);
+    EXPECT_EQ(closeFile(created.handle), 0);
+    EXPECT_EQ(memory::fileBytes("OUT"), "abcde");
+    EXPECT_EQ(memory::bytesWritten(), 5u);
+    EXPECT_EQ(memory::standardOutputBytes(), "console");
+}
+
+TEST(InMemoryPlatform, KeepsTheContractsOfTheSeam) {
+    memory::reset();
+    memory::putFile("LIST", "old");
+
+    EXPECT_EQ(openForReading("MISSING").error, ErrorNoSuchFile);
+    EXPECT_EQ(openForReading(".").error, ErrorIsDirectory);
+    OpenResult reader = openForReading("LIST");
+    ASSERT_EQ(reader.error, 0);
+    EXPECT_EQ(readAll(reader.handle), "old");
+    EXPECT_NE(writeBytes(reader.handle, "x").error, 0);
+    EXPECT_EQ(closeFile(reader.handle), 0);
+    EXPECT_NE(closeFile(reader.handle), 0) << "a handle closes once";
+
+    EXPECT_NE(createExclusively("LIST").error, 0);
+    EXPECT_EQ(memory::fileBytes("LIST"), "old") << "a refused exclusive create leaves the file";
+    OpenResult writer = createForWriting("LIST");
+    ASSERT_EQ(writer.error, 0);
+    EXPECT_EQ(memory::fileBytes("LIST"), "") << "creating cuts an existing file";
+    writeBytes(writer.handle, "new");
+    closeFile(writer.handle);
+
+    OpenResult fresh = createExclusively("TMP");
+    ASSERT_EQ(fresh.error, 0);
+    writeBytes(fresh.handle, "tmp");
+    closeFile(fresh.handle);
+    EXPECT_EQ(replaceFile("TMP", "LIST"), 0);
+    EXPECT_EQ(memory::fileBytes("LIST"), "tmp");
+    EXPECT_EQ(kindOf("TMP"), EntryKind::Missing);
+    EXPECT_EQ(kindOf("LIST"), EntryKind::PlainFile);
+    EXPECT_EQ(kindOf(".."), EntryKind::Directory);
+
+    EXPECT_EQ(lockForRun("LOCK"), LockResult::Taken);
+    EXPECT_EQ(lockForRun("LOCK"), LockResult::HeldElsewhere);
+    EXPECT_EQ(kindOf("LOCK"), EntryKind::PlainFile);
+
+    EXPECT_EQ(removeFile("LIST"), 0);
+    EXPECT_EQ(removeFile("LIST"), ErrorNoSuchFile);
+    std::vector<std::string> listed;
+    for (const DirectoryEntry& entry : listDirectory(".")) listed.push_back(entry.name);
+    EXPECT_EQ(listed, (std::vector<std::string>{".", "..", "LOCK"}));
+
+    memory::reset();
+    EXPECT_EQ(memory::fileNames(), std::vector<std::string>{});
+    EXPECT_EQ(lockForRun("LOCK"), LockResult::Taken) << "a reset is a new process";
+}
+
+}  // namespace
