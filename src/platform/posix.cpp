@@ -155,8 +155,8 @@ int copyPermissions(std::string_view name, FileHandle file) {
     if (::stat(nameOf(name).c_str(), &info) != 0) return errorOf(errno);
     int fd = static_cast<int>(file);
     // Owner and group only where the process may give them; the bits always.
-    if (::fchown(fd, info.st_uid, info.st_gid) != 0) {
-        (void)::fchown(fd, static_cast<uid_t>(-1), info.st_gid);
+    if (::fchown(fd, info.st_uid, info.st_gid) != 0 && ::fchown(fd, static_cast<uid_t>(-1), info.st_gid) != 0) {
+        // Neither could be given: the new file keeps this process's owner and group.
     }
     return ::fchmod(fd, info.st_mode & 07777) == 0 ? 0 : errorOf(errno);
 }
