@@ -206,6 +206,8 @@ int flushDirectory() { return 0; }
 
 bool isTerminal(FileHandle) { return false; }
 
+bool endsDirectoryPart(char ch) { return ch == '/'; }
+
 FileHandle standardInput() { return InputHandle; }
 
 FileHandle standardOutput() { return OutputHandle; }

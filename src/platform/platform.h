@@ -74,6 +74,10 @@ int flushDirectory();
 // True when the open file is a terminal or another character device.
 bool isTerminal(FileHandle file);
 
+// True when `ch` ends the directory part of a name: '/' everywhere, and on
+// Windows also '\\' and the ':' after a drive letter.
+bool endsDirectoryPart(char ch);
+
 FileHandle standardInput();
 FileHandle standardOutput();
 

@@ -130,6 +130,8 @@ int flushDirectory() {
 
 bool isTerminal(FileHandle file) { return ::isatty(static_cast<int>(file)) == 1; }
 
+bool endsDirectoryPart(char ch) { return ch == '/'; }
+
 FileHandle standardInput() { return STDIN_FILENO; }
 
 FileHandle standardOutput() { return STDOUT_FILENO; }

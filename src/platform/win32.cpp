@@ -244,6 +244,10 @@ int flushDirectory() { return 0; }
 
 bool isTerminal(FileHandle file) { return GetFileType(handleOf(file)) == FILE_TYPE_CHAR; }
 
+// "C:NODELIST.*" names the current directory of drive C; a ':' elsewhere in a
+// name would name a data stream of a file, never a list of its own.
+bool endsDirectoryPart(char ch) { return ch == '/' || ch == '\\' || ch == ':'; }
+
 FileHandle standardInput() { return fileHandleOf(GetStdHandle(STD_INPUT_HANDLE)); }
 
 FileHandle standardOutput() { return fileHandleOf(GetStdHandle(STD_OUTPUT_HANDLE)); }
