@@ -1,5 +1,16 @@
-# Install rules and the Debian package: the executable and its man page.
+# Install rules and the packages: on Windows the release archive, elsewhere
+# the Debian package with the executable, its man page, the copyright and the
+# changelog.
+if(WIN32)
+  include(${CMAKE_CURRENT_LIST_DIR}/windows_archive.cmake)
+  return()
+endif()
+
 include(GNUInstallDirs)
+
+# A role address: the .invalid domain is reserved and can never reach a person.
+set(NL2VELDRAN_MAINTAINER "nl2veldran maintainers <maintainers@nl2veldran.invalid>")
+include(${CMAKE_CURRENT_LIST_DIR}/debian_docs.cmake)
 
 # The page carries the version in its header; take it from the project so the
 # two cannot drift apart.
@@ -20,22 +31,52 @@ if(NL2VELDRAN_GZIP)
     COMMAND ${NL2VELDRAN_GZIP} -9 -n -c ${NL2VELDRAN_MAN_PAGE} > ${NL2VELDRAN_MAN_PAGE}.gz
     DEPENDS ${NL2VELDRAN_MAN_PAGE}
     VERBATIM)
-  add_custom_target(nl2veldran_man ALL DEPENDS ${NL2VELDRAN_MAN_PAGE}.gz)
+  add_custom_command(
+    OUTPUT ${NL2VELDRAN_DEBIAN_CHANGELOG}.gz
+    COMMAND ${NL2VELDRAN_GZIP} -9 -n -c ${NL2VELDRAN_DEBIAN_CHANGELOG} > ${NL2VELDRAN_DEBIAN_CHANGELOG}.gz
+    DEPENDS ${NL2VELDRAN_DEBIAN_CHANGELOG}
+    VERBATIM)
+  add_custom_target(nl2veldran_docs ALL DEPENDS ${NL2VELDRAN_MAN_PAGE}.gz ${NL2VELDRAN_DEBIAN_CHANGELOG}.gz)
   set(NL2VELDRAN_MAN_INSTALLED ${NL2VELDRAN_MAN_PAGE}.gz)
+  set(NL2VELDRAN_CHANGELOG_INSTALLED ${NL2VELDRAN_DEBIAN_CHANGELOG}.gz)
 else()
   set(NL2VELDRAN_MAN_INSTALLED ${NL2VELDRAN_MAN_PAGE})
+  set(NL2VELDRAN_CHANGELOG_INSTALLED ${NL2VELDRAN_DEBIAN_CHANGELOG})
 endif()
 
 install(TARGETS nl2veldran RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Runtime)
+# The compilers' version strings in .comment are of no use to a user; strip
+# keeps them, so they go here, after the binary is installed and stripped.
+if(CMAKE_OBJCOPY)
+  install(CODE "execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+                  \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/nl2veldran${CMAKE_EXECUTABLE_SUFFIX}\"
+                  RESULT_VARIABLE status)
+                if(NOT status EQUAL 0)
+                  message(FATAL_ERROR \"objcopy could not remove .comment from nl2veldran\")
+                endif()"
+          COMPONENT Runtime)
+endif()
 install(FILES ${NL2VELDRAN_MAN_INSTALLED} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT Runtime)
+install(FILES ${NL2VELDRAN_COPYRIGHT_FILE} DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT Runtime)
+install(FILES ${NL2VELDRAN_CHANGELOG_INSTALLED} DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT Runtime)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME nl2veldran)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_CONTACT "nl2veldran developers <nl2veldran@example.org>")
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "nl2veldran developers <nl2veldran@example.org>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
-    "converts the region 24 FidoNet nodelist and point list into VELDRAN.INP for a map program")
+set(CPACK_PACKAGE_CONTACT "${NL2VELDRAN_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${NL2VELDRAN_MAINTAINER}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "converts FidoNet region 24 lists into the input of a map program")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+"Sysops of FidoNet region 24 run nl2veldran once a week in the directory
+that holds the nodelist (NODELIST.ddd) and the point list of the region
+(points24.ddd). It keeps the nodes of the nets of zone 2, region 24 and the
+points of that region and writes VELDRAN.INP, the input file of a program
+that draws them on a map: one line per node or point with its dial prefix,
+its location in capitals, its address and a mark for hosts, hubs and
+points, in address order, each line ended by CR LF.
+.
+The console messages are in German; the exit code tells scripts whether
+the run succeeded.")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

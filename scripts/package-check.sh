@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package in a configured and built build directory, then
-# checks that it holds the executable and the man page and that the packaged
-# executable runs. Usage: scripts/package-check.sh BUILD_DIR
+# checks that it holds the executable, the man page, the copyright and the
+# changelog, that the executable is hardened and runs, and that lintian finds
+# no error and no warning. Usage: scripts/package-check.sh BUILD_DIR
 set -euo pipefail
 
 if [ $# -ne 1 ]; then
@@ -44,6 +45,8 @@ require() {
 }
 require '^\./usr/bin/nl2veldran$' usr/bin/nl2veldran
 require '^\./usr/share/man/man1/nl2veldran\.1(\.gz)?$' usr/share/man/man1/nl2veldran.1
+require '^\./usr/share/doc/nl2veldran/copyright$' usr/share/doc/nl2veldran/copyright
+require '^\./usr/share/doc/nl2veldran/changelog\.gz$' usr/share/doc/nl2veldran/changelog.gz
 [ $failed -eq 0 ] || exit 1
 
 # The packaged binary must run and name the version the package carries
@@ -56,6 +59,42 @@ version=${version%-*}
 answer=$("$root/usr/bin/nl2veldran" --version | tr -d '\r')
 if [ "$answer" != "nl2veldran $version" ]; then
     echo "package-check: packaged nl2veldran --version said '$answer', expected 'nl2veldran $version'" >&2
+    exit 1
+fi
+
+# The hardening that the binary itself shows. Whether a fortified call appears
+# depends on the calls the compiler cannot check, so that one is lintian's to judge.
+binary=$root/usr/bin/nl2veldran
+harden() {
+    if ! grep -Eq "$1"; then
+        echo "package-check: the packaged binary $2" >&2
+        failed=1
+    fi
+}
+readelf -hW "$binary" | harden 'Type: +DYN' "is not position-independent"
+readelf -lW "$binary" | harden 'GNU_RELRO' "has no RELRO segment"
+readelf -dW "$binary" | harden 'BIND_NOW|FLAGS_1.*NOW' "is not linked with -z now"
+readelf --dyn-syms -W "$binary" | harden '__stack_chk_fail' "has no stack protector"
+if readelf -SW "$binary" | grep -q '\.comment'; then
+    echo "package-check: the packaged binary has a .comment section" >&2
+    failed=1
+fi
+[ $failed -eq 0 ] || exit 1
+
+if ! command -v lintian >/dev/null; then
+    echo "package-check: lintian is missing (apt-get install lintian)" >&2
+    exit 1
+fi
+echo "== lintian"
+# The findings go to stdout; stderr holds lintian's own complaints (such as
+# running as root), shown only when it fails.
+lintian_errors=$out/lintian.stderr
+status=0
+findings=$(lintian --fail-on error,warning --display-info --pedantic "$deb" 2>"$lintian_errors") || status=$?
+echo "${findings:-(no findings)}"
+if [ $status -ne 0 ] || grep -Eq '^[EW]: ' <<<"$findings"; then
+    cat "$lintian_errors" >&2
+    echo "package-check: lintian reports errors or warnings, or failed (exit status $status)" >&2
     exit 1
 fi
 echo "== package-check passed: $(basename "$deb")"

@@ -1,8 +1,10 @@
 #include "driver/nodelist_discovery.h"
 
+#include <algorithm>
 #include <string>
 
 #include "files/directory_search.h"
+#include "platform/platform.h"
 #include "state/run_state.h"
 
 namespace nl2veldran {
@@ -32,10 +34,11 @@ bool hasNumericExtension(TextView name) {
 bool findNodelist() {
     std::string pattern(nodelistName.view());
     std::string directory = ".";
-    std::size_t slash = pattern.rfind('/');
-    if (slash != std::string::npos) {
-        directory = pattern.substr(0, slash + 1);
-        pattern = pattern.substr(slash + 1);
+    // The search may look in another directory; the name it yields is plain.
+    auto nameStart = std::find_if(pattern.rbegin(), pattern.rend(), endsDirectoryPart).base();
+    if (nameStart != pattern.begin()) {
+        directory = std::string(pattern.begin(), nameStart);
+        pattern = std::string(nameStart, pattern.end());
     }
     for (const std::string& entry : newestFirstEntries(directory)) {
         if (matchesWildcard(pattern, entry) && hasNumericExtension(TextView(entry))) {

@@ -1,5 +1,6 @@
 #include "files/line_file.h"
 
+#include <algorithm>
 #include <string>
 
 #include "files/console.h"
@@ -210,7 +211,7 @@ void openRead(LineFile& file) {
     std::string name = boundName(file);
     // Lists are opened in the current directory only, and by the whole name:
     // the system would read a name only up to a NUL byte.
-    if (name.find('/') != std::string::npos || name.find('\0') != std::string::npos) {
+    if (std::any_of(name.begin(), name.end(), endsDirectoryPart) || name.find('\0') != std::string::npos) {
         latch(file, ErrorNoSuchFile, FailureSide::Read);
         return;
     }

@@ -206,6 +206,8 @@ int flushDirectory() { return 0; }
 
 bool isTerminal(FileHandle) { return false; }
 
+bool endsDirectoryPart(char ch) { return ch == '/'; }
+
 FileHandle standardInput() { return InputHandle; }
 
 FileHandle standardOutput() { return OutputHandle; }
@@ -246,7 +248,7 @@ LockResult lockForRun(std::string_view name) {
 void prepareProcess() {}
 
 // Nothing in memory presses the keyboard interrupt.
-volatile std::sig_atomic_t interruptFlag = 0;
+std::atomic<bool> interruptFlag{false};
 
 void exitProcess(int exitCode) { throw memory::ProcessExit{exitCode}; }
 

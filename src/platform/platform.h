@@ -4,7 +4,7 @@
 // in_memory.cpp implements it over files held in memory for tests and fuzzing.
 #pragma once
 
-#include <csignal>
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -75,6 +75,10 @@ int flushDirectory();
 // True when the open file is a terminal or another character device.
 bool isTerminal(FileHandle file);
 
+// True when `ch` ends the directory part of a name: '/' everywhere, and on
+// Windows also '\\' and the ':' after a drive letter.
+bool endsDirectoryPart(char ch);
+
 FileHandle standardInput();
 FileHandle standardOutput();
 
@@ -121,12 +125,14 @@ LockResult lockForRun(std::string_view name);
 // interrupt is noted unless the process was started with it ignored.
 void prepareProcess();
 
-// Set once the keyboard interrupt was pressed, by the platform's handler only.
-// A flag rather than a call, since every line read or written looks at it.
-extern volatile std::sig_atomic_t interruptFlag;
+// Set once the keyboard interrupt was pressed, by the platform's handler only:
+// a signal handler, or on Windows the console's control thread, which is why
+// it is a lock-free atomic. A flag rather than a call, since every line read
+// or written looks at it.
+extern std::atomic<bool> interruptFlag;
 
 // True once the keyboard interrupt was pressed.
-inline bool interruptRequested() { return interruptFlag != 0; }
+inline bool interruptRequested() { return interruptFlag.load(std::memory_order_relaxed); }
 
 // Ends the process at once with `exitCode`; open files are not written out.
 [[noreturn]] void exitProcess(int exitCode);

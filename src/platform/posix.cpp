@@ -11,11 +11,12 @@
 
 namespace nl2veldran {
 
-volatile std::sig_atomic_t interruptFlag = 0;
+std::atomic<bool> interruptFlag{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "the signal handler may set it");
 
 namespace {
 
-extern "C" void noteInterrupt(int) { interruptFlag = 1; }
+extern "C" void noteInterrupt(int) { interruptFlag.store(true, std::memory_order_relaxed); }
 
 int errorOf(int code) {
     if (code == ENOENT) return ErrorNoSuchFile;
@@ -26,7 +27,7 @@ int errorOf(int code) {
 
 // The system's call was cut short by a signal: retried, unless it was the
 // keyboard interrupt, which the caller honours.
-bool retryAfterSignal() { return errno == EINTR && !interruptFlag; }
+bool retryAfterSignal() { return errno == EINTR && !interruptRequested(); }
 
 int lastError() { return errno == EINTR ? ErrorInterrupted : errorOf(errno); }
 
@@ -129,6 +130,8 @@ int flushDirectory() {
 
 bool isTerminal(FileHandle file) { return ::isatty(static_cast<int>(file)) == 1; }
 
+bool endsDirectoryPart(char ch) { return ch == '/'; }
+
 FileHandle standardInput() { return STDIN_FILENO; }
 
 FileHandle standardOutput() { return STDOUT_FILENO; }
@@ -154,8 +157,8 @@ int copyPermissions(std::string_view name, FileHandle file) {
     if (::stat(nameOf(name).c_str(), &info) != 0) return errorOf(errno);
     int fd = static_cast<int>(file);
     // Owner and group only where the process may give them; the bits always.
-    if (::fchown(fd, info.st_uid, info.st_gid) != 0) {
-        (void)::fchown(fd, static_cast<uid_t>(-1), info.st_gid);
+    if (::fchown(fd, info.st_uid, info.st_gid) != 0 && ::fchown(fd, static_cast<uid_t>(-1), info.st_gid) != 0) {
+        // Neither could be given: the new file keeps this process's owner and group.
     }
     return ::fchmod(fd, info.st_mode & 07777) == 0 ? 0 : errorOf(errno);
 }

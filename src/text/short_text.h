@@ -143,15 +143,14 @@ public:
 
     // Appends as much of `value` as still fits.
     void append(TextView value) {
-        // The usual case apart, so that a literal is copied in its own size.
-        int kept = value.length;
-        if (kept > N - count) kept = N - count;
-        if (kept == value.length) {
+        // The usual case apart, so that a literal is copied in its own size;
+        // a value that is cut goes byte by byte.
+        if (value.length <= N - count) {
             moveBytes(cells + count, value.data, value.length);
-        } else {
-            moveBytes(cells + count, value.data, kept);
+            count = static_cast<std::uint8_t>(count + value.length);
+            return;
         }
-        count = static_cast<std::uint8_t>(count + kept);
+        for (int i = 0; count < N; ++i) cells[count++] = value.data[i];
     }
     void append(unsigned char ch) {
         if (count < N) cells[count++] = ch;

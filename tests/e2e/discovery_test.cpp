@@ -253,6 +253,27 @@ TEST(Discovery, ChosenNodelistThatCannotBeOpenedHereIsNamed) {
     }
 }
 
+// On Windows a backslash and a drive's colon end a directory part as '/'
+// does; elsewhere they are bytes of a name, and no file is named so.
+TEST(Discovery, BackslashAndDriveColonAreDirectoryPartsOnWindowsOnly) {
+    TempDir dir;
+    ASSERT_EQ(mkdir((dir / "lists").c_str(), 0755), 0);
+    writeFile(dir / "lists/NODELIST.123", nodelistWithNet("Net_There"));
+    RunResult throughBackslash = runConverterIn(dir.path(), {"lists\\NODELIST.*"});
+    // Under wine the tests run in a directory of drive Z:, whose current
+    // directory "Z:" names.
+    writeFile(dir / "NODELIST.123", nodelistWithNet("Net_Here"));
+    RunResult throughDrive = runConverterIn(dir.path(), {"Z:NODELIST.1*"});
+    if (underWine()) {
+        // Found in lists, opened here: the list of this directory is read.
+        expectConsole(throughBackslash, "Lesefehler:NODELIST.123\r\n", 2);
+        expectConsole(throughDrive, consoleWithoutPointlist("Net_Here", {"123", "116", "130"}), 2);
+    } else {
+        expectConsole(throughBackslash, NoNodelistMessage, 1);
+        expectConsole(throughDrive, NoNodelistMessage, 1);
+    }
+}
+
 // The search may look elsewhere, but the list is opened in the current directory.
 TEST(Discovery, NodelistFoundThroughADirectoryIsOpenedHere) {
     TempDir dir;

@@ -107,7 +107,15 @@ TEST(EarlyEnd, EachEndsWithItsCodeAndLeavesTheOldOutput) {
         if (c.lockHeld) {
             lock = open((dir / "VELDRAN.LCK").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
             ASSERT_GE(lock, 0);
-            ASSERT_EQ(flock(lock, LOCK_EX | LOCK_NB), 0);
+            if (underWine()) {
+                // wine keeps a Windows lock as a POSIX record lock, which flock does not meet.
+                struct flock whole = {};
+                whole.l_type = F_WRLCK;
+                whole.l_whence = SEEK_SET;
+                ASSERT_EQ(fcntl(lock, F_SETLK, &whole), 0);
+            } else {
+                ASSERT_EQ(flock(lock, LOCK_EX | LOCK_NB), 0);
+            }
         }
 
         RunResult run = runConverterIn(dir.path());
@@ -120,6 +128,7 @@ TEST(EarlyEnd, EachEndsWithItsCodeAndLeavesTheOldOutput) {
 }
 
 TEST(EarlyEnd, SecondRunWhileTheFirstIsInItsNodePhaseEndsWithCodeThreeAndChangesNothing) {
+    if (underWine()) GTEST_SKIP() << "POSIX only: a FIFO and SIGSTOP hold the first run";
     TempDir dir;
     ASSERT_EQ(mkfifo((dir / "NODELIST.123").c_str(), 0644), 0);
     writeFile(dir / "POINTS24.123", Pointlist);
@@ -174,6 +183,7 @@ struct NulNameCase {
 // 0xF9, or of a 0xFF that takes a carry. The nodelist's extension is what
 // follows its first '.', so such names reach the point list search.
 TEST(EarlyEnd, PointListNameWithANulByteNeverOpens) {
+    if (underWine()) GTEST_SKIP() << "POSIX only: file names that are not UTF-8";
     const NulNameCase cases[] = {
         {"the units byte 0xF9", "N.12345678\xF9", "points24678",
          "Lesefehler:points24678\xF9\r\nLesefehler:points24678\xF2\r\nLesefehler:points24678\0\r\n"s},

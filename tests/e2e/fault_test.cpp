@@ -130,6 +130,7 @@ std::function<void(const TempDir&)> fullDiskAs(const std::string& name) {
 }
 
 TEST(FaultRun, FullDiskOnEachOutputIsReportedAndStopsTheRun) {
+    if (underWine()) GTEST_SKIP() << "POSIX only: the full disk is a symbolic link to /dev/full";
     const FaultCase cases[] = {
         {"VELDRAN.II1, failing at close", fullDiskAs("VELDRAN.II1"), SmallNodelist, SmallPointlist,
          NodePhaseHeader + NetAlpha + "Schreibfehler:VELDRAN.II1\r\n", 2,
@@ -172,6 +173,7 @@ TEST(FaultRun, FullDiskOnEachOutputIsReportedAndStopsTheRun) {
 
 // The kernel refuses to read a process's memory at offset 0, even for root.
 TEST(FaultRun, ListsThatCannotBeReadAreReportedAndStopTheRun) {
+    if (underWine()) GTEST_SKIP() << "POSIX only: the unreadable list is a symbolic link to /proc/self/mem";
     const std::string unreadable = "-> /proc/self/mem";
     const FaultCase cases[] = {
         {"the nodelist",
@@ -241,6 +243,7 @@ TEST(FaultRun, DirectoryInTheWayOfAFile) {
 // --- runs that wait on a FIFO, so the test can act between phases ---
 
 TEST(FaultRun, InterruptWhileWaitingOnTheNodelistEndsWith255AndKeepsTheConsole) {
+    if (underWine()) GTEST_SKIP() << "POSIX only: a FIFO holds the run, SIGINT interrupts it";
     TempDir dir;
     ASSERT_EQ(mkfifo((dir / "NODELIST.123").c_str(), 0644), 0);
     writeFile(dir / "VELDRAN.INP", OldOutput);
@@ -273,6 +276,7 @@ TEST(FaultRun, InterruptWhileWaitingOnTheNodelistEndsWith255AndKeepsTheConsole) 
 // A run started in the background by a script inherits the interrupt ignored:
 // it must go on to its end as if nothing had been pressed.
 TEST(FaultRun, InterruptInheritedAsIgnoredStaysIgnored) {
+    if (underWine()) GTEST_SKIP() << "POSIX only: a FIFO holds the run, SIGINT is ignored by inheritance";
     TempDir dir;
     ASSERT_EQ(mkfifo((dir / "NODELIST.123").c_str(), 0644), 0);
     writeFile(dir / "POINTS24.123", SmallPointlist);
@@ -312,6 +316,7 @@ struct VanishingCase {
 // The point list is a FIFO: while the converter waits on it, a working file is
 // replaced by something the merge cannot read.
 TEST(FaultRun, WorkingFileThatCannotBeReadInTheMergeIsReportedAndKept) {
+    if (underWine()) GTEST_SKIP() << "POSIX only: a FIFO holds the run between the phases";
     const auto byDirectory = [](const std::string& name) {
         return [name](const TempDir& dir) {
             std::filesystem::remove(dir / name);

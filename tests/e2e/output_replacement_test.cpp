@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <iostream>
 #include <optional>
 #include <string>
 #include <thread>
@@ -98,6 +99,7 @@ off_t sizeOf(const std::string& path) {
 }
 
 TEST(OutputReplacement, RunKilledInTheMergeLeavesTheOldFileAndNeitherItsLockNorItsTemporaryFileHinderTheNext) {
+    if (underWine()) GTEST_SKIP() << "POSIX only: SIGSTOP holds the run in its merge";
     TempDir dir;
     const GeneratedLists lists = generatedLists(99, 3000);
     writeFile(dir / "NODELIST.123", lists.nodelist);
@@ -174,6 +176,7 @@ private:
 };
 
 TEST(OutputReplacement, DiskFillingInTheMergeKeepsTheOldFileAndTheWorkingFiles) {
+    if (underWine()) GTEST_SKIP() << "POSIX only: the full disk is a tmpfs, the lists symbolic links to it";
     TempDir dir;
     // The lists lie elsewhere, so the disk holds the working files, with room
     // for VELDRAN.II1 (about 690 KB) but not for it and the new lines besides.
@@ -231,6 +234,7 @@ struct SharedOutputCase {
     const char* what;
     void (*share)(const std::string& output, const std::string& other);  // makes VELDRAN.INP another name of `other`
     std::string shownAs;  // VELDRAN.INP in the listing
+    bool posixOnly;       // made with a symbolic link, which wine does not show as one
 };
 
 // Replacing these would cut the tie to the other name: they are written in place.
@@ -238,12 +242,16 @@ TEST(OutputReplacement, OutputWithAnotherNameIsWrittenInPlace) {
     const SharedOutputCase cases[] = {
         {"a symbolic link to a file elsewhere",
          [](const std::string& output, const std::string& other) { ASSERT_EQ(symlink(other.c_str(), output.c_str()), 0); },
-         "-> "},
+         "-> ", true},
         {"a second hard link of a file elsewhere",
          [](const std::string& output, const std::string& other) { ASSERT_EQ(link(other.c_str(), output.c_str()), 0); },
-         "= " + NewOutput},
+         "= " + NewOutput, false},
     };
     for (const SharedOutputCase& c : cases) {
+        if (c.posixOnly && underWine()) {
+            std::cout << "not under wine: " << c.what << "\n";
+            continue;
+        }
         SCOPED_TRACE(c.what);
         TempDir dir;
         TempDir elsewhere;
@@ -267,6 +275,7 @@ struct InTheWayCase {
     int exitCode;
     std::string console;
     Listing files;  // besides the lists and the lock
+    bool posixOnly = false;  // made with a symbolic link, which wine does not show as one
 };
 
 TEST(OutputReplacement, WhatStandsUnderVeldranTmpIsRemovedUnlessItIsADirectory) {
@@ -280,12 +289,12 @@ TEST(OutputReplacement, WhatStandsUnderVeldranTmpIsRemovedUnlessItIsADirectory) 
              writeFile(elsewhere / "victim", "not ours\r\n");
              ASSERT_EQ(symlink((elsewhere / "victim").c_str(), (dir / "VELDRAN.TMP").c_str()), 0);
          },
-         0, UpToMerge + RunCompleted, {{"VELDRAN.INP", "= " + NewOutput}}},
+         0, UpToMerge + RunCompleted, {{"VELDRAN.INP", "= " + NewOutput}}, true},
         {"a dangling symbolic link",
          [](const TempDir& dir, const TempDir& elsewhere) {
              ASSERT_EQ(symlink((elsewhere / "nothing").c_str(), (dir / "VELDRAN.TMP").c_str()), 0);
          },
-         0, UpToMerge + RunCompleted, {{"VELDRAN.INP", "= " + NewOutput}}},
+         0, UpToMerge + RunCompleted, {{"VELDRAN.INP", "= " + NewOutput}}, true},
         {"a directory",
          [](const TempDir& dir, const TempDir&) { ASSERT_EQ(mkdir((dir / "VELDRAN.TMP").c_str(), 0755), 0); }, 2,
          UpToMerge + "Schreibfehler:VELDRAN.INP\r\n",
@@ -295,6 +304,10 @@ TEST(OutputReplacement, WhatStandsUnderVeldranTmpIsRemovedUnlessItIsADirectory) 
           {"VELDRAN.II2", "= " + PointLines}}},
     };
     for (const InTheWayCase& c : cases) {
+        if (c.posixOnly && underWine()) {
+            std::cout << "not under wine: " << c.what << "\n";
+            continue;
+        }
         SCOPED_TRACE(c.what);
         TempDir dir;
         TempDir elsewhere;
@@ -314,6 +327,7 @@ TEST(OutputReplacement, WhatStandsUnderVeldranTmpIsRemovedUnlessItIsADirectory) 
 }
 
 TEST(OutputReplacement, NewFileKeepsThePermissionsOwnerAndGroupOfTheOldOne) {
+    if (underWine()) GTEST_SKIP() << "POSIX only: permission bits, owner and group";
     TempDir dir;
     writeLists(dir);
     writeFile(dir / "VELDRAN.INP", OldOutput);
@@ -343,8 +357,9 @@ TEST(OutputReplacement, OutputTheUserMayNotWriteIsNotReplaced) {
     ASSERT_EQ(chmod((dir / "VELDRAN.INP").c_str(), 0444), 0);
     // Anyone may create files here, so only the file's own bits stand in the way.
     ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
+    // Under wine the read-only attribute that the bits make stops root too.
     const auto asOrdinaryUser = [] {
-        if (geteuid() != 0) return;
+        if (geteuid() != 0 || underWine()) return;
         if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(126);
     };
 

@@ -33,7 +33,7 @@ int runWith(const TempDir& dir, Output output) {
         }
         close(fds[1]);
         if (chdir(dir.path().c_str()) != 0) _exit(127);
-        execl(NL2VELDRAN_BINARY, NL2VELDRAN_BINARY, static_cast<char*>(nullptr));
+        execConverter({});
         _exit(127);
     }
     if (output == Output::Closed) close(fds[0]);

@@ -40,6 +40,7 @@ std::string threeNets() {
 // printed; a slot left on a small buffer would fail at the first flush and
 // silence the later net lines.
 TEST(WorkingFiles, NodeLinesGoOutInBlocksOfTheSlotsOwnBuffer) {
+    if (underWine()) GTEST_SKIP() << "POSIX only: the full disk is a symbolic link to /dev/full";
     TempDir dir;
     writeFile(dir / "NODELIST.123", threeNets());
     ASSERT_EQ(symlink("/dev/full", (dir / "VELDRAN.II1").c_str()), 0);

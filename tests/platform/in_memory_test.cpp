@@ -56,7 +56,8 @@ TEST(InMemoryPlatform, ConvertsTheBundledListsAsOnTheRealSystem) {
     EXPECT_EQ(visible(memory::standardOutputBytes()), visible(expectedFile("example_console.txt")));
     EXPECT_EQ(visible(memory::fileBytes("VELDRAN.INP").value_or("<missing>")),
               visible(expectedFile("example_VELDRAN.INP")));
-    EXPECT_EQ(memory::fileNames(), (std::vector<std::string>{"NODELIST.358", "VELDRAN.INP", "points24.358"}));
+    EXPECT_EQ(memory::fileNames(),
+              (std::vector<std::string>{"NODELIST.358", "VELDRAN.INP", "VELDRAN.LCK", "points24.358"}));
 }
 
 // The whole-run target counts on it: what fits is stored, the write that does

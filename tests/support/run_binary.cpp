@@ -7,10 +7,40 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 
 #include <gtest/gtest.h>
+
+namespace {
+
+const char* windowsExe() { return std::getenv("NL2VELDRAN_WINDOWS_EXE"); }
+
+}  // namespace
+
+bool underWine() { return windowsExe() != nullptr; }
+
+std::vector<std::string> converterCommand(const std::vector<std::string>& args) {
+    std::vector<std::string> command;
+    if (underWine()) {
+        const char* wine = std::getenv("NL2VELDRAN_WINE");
+        command.push_back(wine != nullptr ? wine : "wine");
+        command.push_back(windowsExe());
+    } else {
+        command.push_back(NL2VELDRAN_BINARY);
+    }
+    command.insert(command.end(), args.begin(), args.end());
+    return command;
+}
+
+void execConverter(const std::vector<std::string>& args) {
+    std::vector<std::string> command = converterCommand(args);
+    std::vector<char*> argv;
+    for (std::string& word : command) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    execvp(argv[0], argv.data());
+}
 
 RunningConverter startConverterIn(const std::string& directory, const std::vector<std::string>& args,
                                   const std::function<void()>& inChild) {
@@ -24,13 +54,7 @@ RunningConverter startConverterIn(const std::string& directory, const std::vecto
         close(fds[1]);
         if (chdir(directory.c_str()) != 0) _exit(127);
         if (inChild) inChild();
-        std::vector<char*> argv;
-        std::string program = NL2VELDRAN_BINARY;
-        argv.push_back(program.data());
-        std::vector<std::string> copies = args;
-        for (std::string& arg : copies) argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        execv(program.c_str(), argv.data());
+        execConverter(args);
         _exit(127);
     }
     close(fds[1]);

@@ -14,6 +14,20 @@ struct RunResult {
     std::string output;  // everything written to standard output
 };
 
+// True when the end-to-end tests run the Windows build under wine:
+// NL2VELDRAN_WINDOWS_EXE names the .exe and NL2VELDRAN_WINE the wine program
+// (scripts/test-windows.sh sets both). Faults that only POSIX can make are
+// skipped then.
+bool underWine();
+
+// The program and arguments that start the converter with `args`: the native
+// binary, or wine with the .exe.
+std::vector<std::string> converterCommand(const std::vector<std::string>& args);
+
+// Replaces the calling process by the converter with `args`; returns only
+// when it cannot be started.
+void execConverter(const std::vector<std::string>& args);
+
 // Runs the converter with `args` in `directory` and waits for it.
 RunResult runConverterIn(const std::string& directory, const std::vector<std::string>& args = {});
 
