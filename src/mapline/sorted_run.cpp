@@ -62,34 +62,37 @@ void writeHead() {
 }
 
 // Links `entry` in before the first held entry whose key is greater than `key`.
-void linkInOrder(RunEntry* entry, const Text& key) {
+// Returns the entry it now follows, or none when it is the head.
+const RunEntry* linkInOrder(RunEntry* entry, const Text& key) {
     entry->next = nullptr;
     if (sortedRun.head == nullptr) {
         sortedRun.head = sortedRun.tail = entry;
-        return;
+        return nullptr;
     }
     // Lists give a net's nodes mostly in ascending order: append at once.
     if (compare(sortedRun.tail->key, key) != Order::Greater) {
+        const RunEntry* before = sortedRun.tail;
         sortedRun.tail->next = entry;
         sortedRun.tail = entry;
-        return;
+        return before;
     }
+    RunEntry* before = nullptr;
     RunEntry** place = &sortedRun.head;
-    while (compare((*place)->key, key) != Order::Greater) place = &(*place)->next;
+    while (compare((*place)->key, key) != Order::Greater) {
+        before = *place;
+        place = &(*place)->next;
+    }
     entry->next = *place;
     *place = entry;
+    return before;
 }
 
-// Checks the run's invariants in debug builds.
-[[maybe_unused]] bool runIsOrdered() {
-    int visited = 0;
-    const RunEntry* last = nullptr;
-    for (const RunEntry* entry = sortedRun.head; entry != nullptr; entry = entry->next) {
-        if (last != nullptr && compare(last->key, entry->key) == Order::Greater) return false;
-        last = entry;
-        ++visited;
-    }
-    return visited == sortedRun.count && last == sortedRun.tail;
+// Checks in debug builds that a newly linked entry keeps the keys from
+// decreasing along the run: as they did not before, its neighbours suffice,
+// and the check costs the same for every length of run.
+[[maybe_unused]] bool standsInOrder(const RunEntry* before, const RunEntry* entry) {
+    if (before != nullptr && compare(before->key, entry->key) == Order::Greater) return false;
+    return entry->next == nullptr || compare(entry->key, entry->next->key) != Order::Greater;
 }
 
 }  // namespace
@@ -111,10 +114,10 @@ void insertEntry(const Text& line, const Text& key) {
     RunEntry* entry = takeEntry();
     assign(entry->key, key);
     assign(entry->line, line);
-    linkInOrder(entry, key);
+    [[maybe_unused]] const RunEntry* before = linkInOrder(entry, key);
+    assert(standsInOrder(before, entry) && "keys never decrease along the run");
     ++sortedRun.count;
     if (sortedRun.count > RunLimit || freeEntryMemory() < MemoryReserve) writeHead();
-    assert(runIsOrdered() && "keys never decrease along the run");
 }
 
 void flushRun() {
