@@ -22,8 +22,7 @@ protected:
 
     void SetUp() override {
         takeStatus();
-        hostPending = false;
-        hubPending = false;
+        startNodePhase();
         assign(currentNet, "2401");
         bind(runFile, "run.out");
         openWrite(runFile);

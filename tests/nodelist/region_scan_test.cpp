@@ -25,12 +25,9 @@ protected:
 
     void SetUp() override {
         takeStatus();
-        currentZone = 0;
+        startNodePhase();
         assign(currentNet, "");
         assign(currentLine, "");
-        keepScanning = true;
-        hostPending = false;
-        hubPending = false;
         bind(console, "console.out");
         openWrite(console);
         bind(runFile, "run.out");

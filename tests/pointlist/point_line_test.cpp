@@ -85,8 +85,7 @@ TEST_F(PointLineTest, BuildsPrefixLocationAddressAndMark) {
         EXPECT_EQ(bossNode.view(), c.boss);
     }
     EXPECT_EQ(fileStatus, 0);
-    hostPending = false;
-    hubPending = false;
+    startNodePhase();
 }
 
 // The points of a boss share the boss's address and key; a boss that comes
