@@ -61,9 +61,12 @@ echo "== $(tr -d '\r' <<<"$answer") under $("$wine" --version 2>/dev/null || ech
 
 jobs=$(nproc 2>/dev/null || echo 2)
 echo "== the platform seam, built for Windows"
-(cd "$windows" && ctest --output-on-failure -j "$jobs")
+(cd "$windows" && ctest --output-on-failure -j "$jobs" --repeat until-pass:2)
 echo "== the end-to-end tests against nl2veldran.exe"
 export NL2VELDRAN_WINDOWS_EXE=$exe
 export NL2VELDRAN_WINE=$wine
 cd "$native"
-ctest --output-on-failure -j "$jobs" -R '^e2e/'
+# A case that fails under wine gets one more try: starting a program under
+# wine fails now and then by itself (seen once: exit code 1 and no output at
+# all). The same cases run natively without a second try.
+ctest --output-on-failure -j "$jobs" -R '^e2e/' --repeat until-pass:2
