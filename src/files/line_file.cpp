@@ -159,38 +159,33 @@ void writeField(LineFile& file, const unsigned char* bytes, int count, int width
     if (count > 0 || width > 0) file.lineOpen = true;
 }
 
-// Opens `name` for reading, waiting out an interrupted open unless the run is
-// to end.
-OpenResult openExisting(const std::string& name) {
+// Opens `name` with `open` (for reading, or creating), waiting out an
+// interrupted call unless the run is to end.
+OpenResult openWith(OpenResult (*open)(std::string_view), const std::string& name) {
     for (;;) {
-        OpenResult opened = openForReading(name);
+        OpenResult opened = open(name);
         if (opened.error != ErrorInterrupted) return opened;
         honourInterrupt();
     }
 }
 
-void startTransfers(LineFile& file, FileHandle handle, FileState state) {
-    file.handle = handle;
-    file.state = state;
+// Nothing buffered, nothing fetched.
+void emptyBuffer(LineFile& file) {
     file.position = 0;
     file.end = 0;
     file.stoppedAtCtrlZ = false;
+}
+
+void startTransfers(LineFile& file, FileHandle handle, FileState state) {
+    file.handle = handle;
+    file.state = state;
+    emptyBuffer(file);
     file.lineOpen = false;
 }
 
 void startWriting(LineFile& file, FileHandle handle) {
     startTransfers(file, handle, FileState::Writing);
     file.isDevice = isTerminal(handle);
-}
-
-// Creates `name` with `create`, waiting out an interrupted call unless the
-// run is to end.
-OpenResult createWith(OpenResult (*create)(std::string_view), const std::string& name) {
-    for (;;) {
-        OpenResult created = create(name);
-        if (created.error != ErrorInterrupted) return created;
-        honourInterrupt();
-    }
 }
 
 }  // namespace
@@ -215,10 +210,10 @@ void openRead(LineFile& file) {
         latch(file, ErrorNoSuchFile, FailureSide::Read);
         return;
     }
-    OpenResult opened = openExisting(name);
+    OpenResult opened = openWith(openForReading, name);
     if (opened.error == ErrorNoSuchFile) {
         std::string variant = caseVariantOf(name);
-        if (!variant.empty()) opened = openExisting(variant);
+        if (!variant.empty()) opened = openWith(openForReading, variant);
     }
     if (opened.error != 0) {
         latch(file, opened.error, FailureSide::Read);
@@ -235,7 +230,7 @@ void openWrite(LineFile& file) {
         startWriting(file, standardOutput());
         return;
     }
-    OpenResult created = createWith(createForWriting, boundName(file));
+    OpenResult created = openWith(createForWriting, boundName(file));
     if (created.error != 0) {
         latch(file, created.error, FailureSide::Write);
         return;
@@ -261,7 +256,7 @@ void openWriteNew(LineFile& file) {
         }
     }
     // Whatever appears under the name since is not ours: the create then fails.
-    OpenResult created = createWith(createExclusively, name);
+    OpenResult created = openWith(createExclusively, name);
     if (created.error != 0) {
         latch(file, created.error, FailureSide::Write);
         return;
@@ -272,9 +267,7 @@ void openWriteNew(LineFile& file) {
 void attachBuffer(LineFile& file, unsigned char* buffer, int size) {
     file.buffer = buffer;
     file.bufferSize = size;
-    file.position = 0;
-    file.end = 0;
-    file.stoppedAtCtrlZ = false;
+    emptyBuffer(file);
 }
 
 void close(LineFile& file) {
@@ -288,9 +281,7 @@ void close(LineFile& file) {
     if (error != 0) latch(file, error, file.state == FileState::Writing ? FailureSide::Write : FailureSide::Read);
     file.state = FileState::Closed;
     file.handle = NoHandle;
-    file.position = 0;
-    file.end = 0;
-    file.stoppedAtCtrlZ = false;
+    emptyBuffer(file);
 }
 
 void erase(LineFile& file) {

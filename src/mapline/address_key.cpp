@@ -132,6 +132,10 @@ bool addressKeyOfNode(const Text& keyStart, TextView node, Text& key) {
     return true;
 }
 
+bool addressOpensLine(const EntryFields& fields, const Text& mapLine) {
+    return !holdsByte(fields.location, '(') && !holdsByte(fields.phone, '(') && mapLine.length() < Text::capacity();
+}
+
 bool addressKeyOfParts(TextView net, TextView node, Text& key) {
     Text start(TextView{});
     return keyStartOfNet(net, start) && addressKeyOfNode(start, node, key);

@@ -4,19 +4,11 @@
 #include "mapline/dial_prefix.h"
 #include "mapline/sorted_run.h"
 #include "state/run_state.h"
-#include "text/byte_words.h"
 #include "text/fields.h"
 
 namespace nl2veldran {
 
 namespace {
-
-// " (2:" net "/0)": a host stands for its whole net, so everything after the
-// address's first "/" is node 0.
-Text hostAddress() {
-    Text address = join({" (2:", currentNet, "/"});
-    return concat(sliceView(address, 1, find("/", address)), "0)");
-}
 
 // The nodes of one net share the start of their address and of their key:
 // both are made once for each net, not once for each node.
@@ -48,22 +40,20 @@ void makeNodeLine(const Text& line) {
     const NetParts& parts = partsOfNet();
     TextView node = fields.number;
     if (hostPending) {
-        mapLine.append(hostAddress());
+        // A host stands for its whole net: everything after the address's
+        // first "/" is node 0.
+        mapLine.append(sliceView(parts.head, 1, find("/", parts.head)));
+        mapLine.append("0)H");
         node = "0";
     } else {
         appendAll(mapLine, {parts.head, node, ")"});
     }
-    if (hostPending) mapLine.append('H');
     if (hubPending) mapLine.append('B');
     hostPending = false;
     hubPending = false;
-    // The key comes from the address's own parts unless a "(2" may stand
-    // before the address (the dial prefix holds only bytes of the phone
-    // field and of our own texts) or the line was cut; then from the line.
     Text key(TextView{});
-    bool opening = holdsByte(fields.location, '(') || holdsByte(fields.phone, '(');
-    bool fromParts = !opening && mapLine.length() < Text::capacity() && parts.keyed &&
-                     addressKeyOfNode(parts.keyStart, node, key);
+    bool fromParts =
+        addressOpensLine(fields, mapLine) && parts.keyed && addressKeyOfNode(parts.keyStart, node, key);
     if (!fromParts) key = addressKeyOf(mapLine);
     insertEntry(mapLine, key);
 }

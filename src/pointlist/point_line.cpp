@@ -4,7 +4,6 @@
 #include "mapline/dial_prefix.h"
 #include "mapline/sorted_run.h"
 #include "state/run_state.h"
-#include "text/byte_words.h"
 #include "text/fields.h"
 
 namespace nl2veldran {
@@ -42,11 +41,8 @@ void makePointLine(TextView line) {
     appendUpcased(mapLine, fields.location);
     const BossParts& parts = partsOfBoss();
     appendAll(mapLine, {parts.head, fields.number, ")P"});
-    // The key is the boss's unless a "(2" may stand before the address (the
-    // dial prefix holds only bytes of the phone field and of our own texts)
-    // or the line was cut; then it is made from the line.
-    bool opening = holdsByte(fields.location, '(') || holdsByte(fields.phone, '(');
-    if (!opening && parts.keyed && mapLine.length() < Text::capacity()) {
+    // The points of a boss share its key, unless the line hides its address.
+    if (parts.keyed && addressOpensLine(fields, mapLine)) {
         insertEntry(mapLine, parts.key);
     } else {
         insertEntry(mapLine);

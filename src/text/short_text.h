@@ -94,6 +94,11 @@ inline void moveBytes(unsigned char* to, const unsigned char* from, int count) {
     }
 }
 
+// a..z become A..Z; every other byte is returned unchanged.
+inline unsigned char upcase(unsigned char ch) {
+    return (ch >= 'a' && ch <= 'z') ? static_cast<unsigned char>(ch - 32) : ch;
+}
+
 template <int N>
 class ShortText;
 template <int N>
@@ -164,7 +169,7 @@ public:
         int kept = value.length < N - count ? value.length : N - count;
         unsigned char* to = cells + count;
         if (kept < 8) {
-            for (int i = 0; i < kept; ++i) to[i] = upcaseOne(value.data[i]);
+            for (int i = 0; i < kept; ++i) to[i] = upcase(value.data[i]);
         } else {
             for (int start = 0; start < kept; start += 8) {
                 int base = start + 8 <= kept ? start : kept - 8;
@@ -178,10 +183,6 @@ public:
     }
 
 private:
-    static unsigned char upcaseOne(unsigned char ch) {
-        return (ch >= 'a' && ch <= 'z') ? static_cast<unsigned char>(ch - 32) : ch;
-    }
-
     // a..z capitalised in each byte of `word`, in any byte order: a byte
     // below 128 whose low seven bits reach 'a' but not '{' loses its 0x20
     // bit. Low seven bits plus 0x1F or 0x05 never carry out of their byte.
@@ -277,11 +278,6 @@ inline Order compare(TextView a, TextView b) {
 inline bool equals(TextView a, TextView b) {
     return a.length == b.length &&
            (a.length == 0 || std::memcmp(a.data, b.data, static_cast<std::size_t>(a.length)) == 0);
-}
-
-// a..z become A..Z; every other byte is returned unchanged.
-inline unsigned char upcase(unsigned char ch) {
-    return (ch >= 'a' && ch <= 'z') ? static_cast<unsigned char>(ch - 32) : ch;
 }
 
 // The text with a..z capitalised.
