@@ -1,6 +1,7 @@
 #include "mapline/sorted_run.h"
 
 #include <cassert>
+#include <cstring>
 
 #include "files/line_file.h"
 #include "mapline/address_key.h"
@@ -18,6 +19,7 @@ namespace {
 // reserve is not checked then.
 constexpr int PoolSize = RunLimit + (MemoryReserve + int(sizeof(RunEntry)) - 1) / int(sizeof(RunEntry));
 static_assert(int(sizeof(RunEntry)) <= MemoryReserve, "the reserve must hold one entry");
+static_assert(RunPlaces > PoolSize, "every entry of the pool has a place");
 
 RunEntry pool[PoolSize];
 // The entries of the pool that the run does not hold, linked by `next`;
@@ -53,46 +55,54 @@ void releaseEntry(RunEntry* entry) {
 
 // Writes the smallest held line and gives its entry back.
 void writeHead() {
-    RunEntry* first = sortedRun.head;
+    RunEntry* first = sortedRun.held[sortedRun.first];
     writeLine(runFile, first->line);
-    sortedRun.head = first->next;
-    if (sortedRun.head == nullptr) sortedRun.tail = nullptr;
     releaseEntry(first);
     --sortedRun.count;
+    sortedRun.first = sortedRun.count == 0 ? 0 : sortedRun.first + 1;
 }
 
-// Links `entry` in before the first held entry whose key is greater than `key`.
-// Returns the entry it now follows, or none when it is the head.
-const RunEntry* linkInOrder(RunEntry* entry, const Text& key) {
-    entry->next = nullptr;
-    if (sortedRun.head == nullptr) {
-        sortedRun.head = sortedRun.tail = entry;
-        return nullptr;
+// The place of a new entry with key `key` among the held ones: directly
+// before the first whose stored key is greater, found by halving, as the keys
+// held never decrease.
+int placeOf(TextView key) {
+    RunEntry* const* held = sortedRun.held + sortedRun.first;
+    int low = 0;
+    int high = sortedRun.count;
+    while (low < high) {
+        int middle = low + (high - low) / 2;
+        if (compare(held[middle]->key, key) == Order::Greater) {
+            high = middle;
+        } else {
+            low = middle + 1;
+        }
     }
+    return low;
+}
+
+// Puts `entry` at the place its key gives. Returns that place, counted from
+// the smallest held entry.
+int linkInOrder(RunEntry* entry, TextView key) {
+    if (sortedRun.first + sortedRun.count == RunPlaces) {
+        std::memmove(sortedRun.held, sortedRun.held + sortedRun.first, sizeof(RunEntry*) * sortedRun.count);
+        sortedRun.first = 0;
+    }
+    RunEntry** held = sortedRun.held + sortedRun.first;
+    int count = sortedRun.count;
     // Lists give a net's nodes mostly in ascending order: append at once.
-    if (compare(sortedRun.tail->key, key) != Order::Greater) {
-        const RunEntry* before = sortedRun.tail;
-        sortedRun.tail->next = entry;
-        sortedRun.tail = entry;
-        return before;
-    }
-    RunEntry* before = nullptr;
-    RunEntry** place = &sortedRun.head;
-    while (compare((*place)->key, key) != Order::Greater) {
-        before = *place;
-        place = &(*place)->next;
-    }
-    entry->next = *place;
-    *place = entry;
-    return before;
+    int place = count == 0 || compare(held[count - 1]->key, key) != Order::Greater ? count : placeOf(key);
+    std::memmove(held + place + 1, held + place, sizeof(RunEntry*) * static_cast<std::size_t>(count - place));
+    held[place] = entry;
+    return place;
 }
 
-// Checks in debug builds that a newly linked entry keeps the keys from
+// Checks in debug builds that a newly placed entry keeps the keys from
 // decreasing along the run: as they did not before, its neighbours suffice,
 // and the check costs the same for every length of run.
-[[maybe_unused]] bool standsInOrder(const RunEntry* before, const RunEntry* entry) {
-    if (before != nullptr && compare(before->key, entry->key) == Order::Greater) return false;
-    return entry->next == nullptr || compare(entry->key, entry->next->key) != Order::Greater;
+[[maybe_unused]] bool standsInOrder(int place) {
+    RunEntry* const* held = sortedRun.held + sortedRun.first;
+    if (place > 0 && compare(held[place - 1]->key, held[place]->key) == Order::Greater) return false;
+    return place + 1 == sortedRun.count || compare(held[place]->key, held[place + 1]->key) != Order::Greater;
 }
 
 }  // namespace
@@ -101,7 +111,7 @@ const RunEntry* linkInOrder(RunEntry* entry, const Text& key) {
 int freeEntryMemory() { return (poolEntries - sortedRun.count) * int(sizeof(RunEntry)); }
 
 void limitEntryPool(int entries) {
-    assert(sortedRun.head == nullptr && "the pool is rebuilt only while the run is empty");
+    assert(sortedRun.count == 0 && "the pool is rebuilt only while the run is empty");
     if (entries < 1) entries = 1;
     if (entries > PoolSize) entries = PoolSize;
     preparePool(entries);
@@ -109,27 +119,26 @@ void limitEntryPool(int entries) {
 
 void insertEntry(const Text& line) { insertEntry(line, addressKeyOf(line)); }
 
-void insertEntry(const Text& line, const Text& key) {
-    assert(equals(key, addressKeyOf(line)) && "the key made by the caller is the line's own");
+void insertEntry(TextView line, TextView key) {
+    assert(equals(key, addressKeyOf(Text(line))) && "the key made by the caller is the line's own");
     RunEntry* entry = takeEntry();
     assign(entry->key, key);
     assign(entry->line, line);
-    [[maybe_unused]] const RunEntry* before = linkInOrder(entry, key);
-    assert(standsInOrder(before, entry) && "keys never decrease along the run");
+    [[maybe_unused]] int place = linkInOrder(entry, key);
     ++sortedRun.count;
+    assert(standsInOrder(place) && "keys never decrease along the run");
     if (sortedRun.count > RunLimit || freeEntryMemory() < MemoryReserve) writeHead();
 }
 
 void flushRun() {
-    while (sortedRun.head != nullptr) writeHead();
+    while (sortedRun.count > 0) writeHead();
 }
 
+const RunEntry* smallestEntry() { return sortedRun.count == 0 ? nullptr : sortedRun.held[sortedRun.first]; }
+
 void discardRun() {
-    while (RunEntry* first = sortedRun.head) {
-        sortedRun.head = first->next;
-        releaseEntry(first);
-    }
-    sortedRun.tail = nullptr;
+    for (int i = 0; i < sortedRun.count; ++i) releaseEntry(sortedRun.held[sortedRun.first + i]);
+    sortedRun.first = 0;
     sortedRun.count = 0;
 }
 

@@ -16,16 +16,23 @@ constexpr int MemoryReserve = 144;
 struct RunEntry {
     ShortText<11> key;   // the line's address key, cut to 11
     ShortText<55> line;  // the map program reads at most 55 characters a line
-    RunEntry* next = nullptr;
+    RunEntry* next = nullptr;  // on the pool's free list only
 };
 
-// Invariants between calls: following `next` from `head` visits `count`
-// entries and ends at `tail`; their keys never decrease along the way, and
-// entries with equal keys stand in the order they were inserted; `count` is
-// at most RunLimit. Every entry not held here is on the pool's free list.
+// Room for the held entries' places: twice the pool, so that writing the
+// smallest entry only moves `first` on, and the places are moved back to the
+// start of the array only once they reach its end.
+constexpr int RunPlaces = 2 * (RunLimit + 8);
+
+// Invariants between calls: held[first .. first + count) are the held
+// entries in run order; their keys never decrease along the way, and entries
+// with equal keys stand in the order they were inserted; `count` is at most
+// RunLimit and first + count at most RunPlaces. Every entry not held here is
+// on the pool's free list. Ordered places let an out-of-order key find its
+// place by halving instead of a walk from the smallest.
 struct SortedRun {
-    RunEntry* head = nullptr;  // smallest key, or none when empty
-    RunEntry* tail = nullptr;  // greatest key, where lines in list order go at once
+    RunEntry* held[RunPlaces] = {};
+    int first = 0;
     std::uint16_t count = 0;
 };
 
@@ -39,7 +46,10 @@ void insertEntry(const Text& line);
 
 // insertEntry for a line whose key the caller already made: `key` must be
 // addressKeyOf(line).
-void insertEntry(const Text& line, const Text& key);
+void insertEntry(TextView line, TextView key);
+
+// The held entry with the smallest key, none when the run is empty.
+const RunEntry* smallestEntry();
 
 // Writes every held line to runFile in order and empties the run.
 void flushRun();

@@ -80,7 +80,7 @@ protected:
 TEST_F(SortedRunTest, FlushOfEmptyRunWritesNothing) {
     flushRun();
     EXPECT_EQ(sortedRun.count, 0);
-    EXPECT_EQ(sortedRun.head, nullptr);
+    EXPECT_EQ(smallestEntry(), nullptr);
     EXPECT_EQ(visible(takeWritten()), "");
 }
 
@@ -146,8 +146,8 @@ TEST_F(SortedRunTest, LongLineIsCutTo55ButPlacedByItsWholeKey) {
 
 TEST_F(SortedRunTest, StoredKeyIsCutTo11) {
     insert("X (2:2401/1234567890)");
-    ASSERT_NE(sortedRun.head, nullptr);
-    EXPECT_EQ(sortedRun.head->key.view(), "2:401/12345");
+    ASSERT_NE(smallestEntry(), nullptr);
+    EXPECT_EQ(smallestEntry()->key.view(), "2:401/12345");
     insert("X (2:2401/2000)");
     // Against the stored 2:401/12345 the key 2:401/123456 is greater, so the
     // line goes after the long number although its whole key is smaller.
@@ -225,6 +225,33 @@ TEST_F(SortedRunTest, OrderEqualsAStableSortByKey) {
         flushRun();
         expectLines(takeWritten(), expected);
     }
+}
+
+// Past the limit every insertion writes the smallest held line, many times
+// over the room the run keeps for its places; lines in random order must come
+// out as a plain model of the run gives them: a new line after every held
+// line whose stored key is not greater, the smallest written once more than
+// RunLimit are held.
+TEST_F(SortedRunTest, ManyInsertionsPastTheLimitFollowThePlainModel) {
+    std::mt19937 random(24);
+    std::vector<std::pair<std::string, std::string>> model;  // stored key, line
+    std::vector<std::string> expected;
+    for (int i = 0; i < 4 * RunLimit; ++i) {
+        std::string line = nodeLine(int(random() % 3000));
+        insert(line);
+        std::string key(addressKeyOf(textOf(line)).view());
+        auto place = std::upper_bound(model.begin(), model.end(), key,
+                                      [](const std::string& k, const auto& held) { return held.first > k; });
+        model.insert(place, {key.substr(0, 11), line});
+        if (model.size() > std::size_t(RunLimit)) {
+            expected.push_back(model.front().second);
+            model.erase(model.begin());
+        }
+        ASSERT_EQ(sortedRun.count, model.size());
+    }
+    flushRun();
+    for (const auto& held : model) expected.push_back(held.second);
+    expectLines(takeWritten(), expected);
 }
 
 }  // namespace
