@@ -132,8 +132,8 @@ bool addressKeyOfNode(const Text& keyStart, TextView node, Text& key) {
     return true;
 }
 
-bool addressOpensLine(const EntryFields& fields, const Text& mapLine) {
-    return !holdsByte(fields.location, '(') && !holdsByte(fields.phone, '(') && mapLine.length() < Text::capacity();
+bool addressOpensLine(const EntrySplit& split, const Text& mapLine) {
+    return !split.fieldsHoldOpening && mapLine.length() < Text::capacity();
 }
 
 bool addressKeyOfParts(TextView net, TextView node, Text& key) {

@@ -26,11 +26,11 @@ bool addressKeyOfParts(TextView net, TextView node, Text& key);
 bool keyStartOfNet(TextView net, Text& start);
 bool addressKeyOfNode(const Text& keyStart, TextView node, Text& key);
 
-// True when the first "(2" of `mapLine`, built from `fields` as dial prefix,
+// True when the first "(2" of `mapLine`, built from `split` as dial prefix,
 // location and address, is its address's own and nothing of the line was
 // cut: no '(' stands in the location or the phone field (the dial prefix
 // holds only bytes of the phone field and of our own texts). The key may
 // then be made from the address's parts; otherwise only addressKeyOf gives it.
-bool addressOpensLine(const EntryFields& fields, const Text& mapLine);
+bool addressOpensLine(const EntrySplit& split, const Text& mapLine);
 
 }  // namespace nl2veldran
