@@ -351,6 +351,29 @@ bool readNextLine(LineFile& file, Text& text) {
     return fileStatus == 0;
 }
 
+bool readNextLineView(LineFile& file, TextView& line, Text& spill) {
+    line = TextView();
+    if (fileStatus != 0 || !mayRead(file) || dataEnded(file)) return false;
+    const unsigned char* next = file.buffer + file.position;
+    const unsigned char* end = file.buffer + file.end;
+    // The CR of a line that is not cut stands within 256 bytes; behind it
+    // the buffer holds at least the byte that may be its LF, so the line is
+    // taken without fetching, which would overwrite it.
+    std::size_t limit = std::min<std::size_t>(static_cast<std::size_t>(end - next), Text::capacity() + 1);
+    auto lineEnd = static_cast<const unsigned char*>(std::memchr(next, CarriageReturn, limit));
+    if (lineEnd != nullptr && lineEnd + 1 < end) {
+        line = TextView(next, static_cast<int>(lineEnd - next));
+        const unsigned char* after = lineEnd + 1;
+        if (*after == LineFeed) ++after;
+        file.position = static_cast<int>(after - file.buffer);
+        return true;
+    }
+    setLength(spill, 0);
+    takeLine(file, spill);
+    line = spill;
+    return fileStatus == 0;
+}
+
 void writeText(LineFile& file, TextView text, int width) { writeField(file, text.data, text.length, width); }
 
 void writeChar(LineFile& file, unsigned char ch, int width) { writeField(file, &ch, 1, width); }

@@ -33,7 +33,7 @@ const NetParts& partsOfNet() {
 
 }  // namespace
 
-void makeNodeLine(const Text& line) {
+void makeNodeLine(TextView line) {
     EntrySplit split = splitEntryLine(line);
     const EntryFields& fields = split.fields;
     Text mapLine = nodeDialPrefix(fields.phone, split.phone);

@@ -122,21 +122,22 @@ void scanPointlist() {
     writeText(console, "Ergaenze VELDRAN.INP mit Points der Region 2:24\r\n", 0);
     endLine(console);
 
-    while (readNextLine(listFile, currentLine)) {
-        PointListLine line = classifyPointListLine(currentLine);
+    TextView read;
+    while (readNextLineView(listFile, read, currentLine)) {
+        PointListLine line = classifyPointListLine(read);
         switch (line.kind) {
             case PointListLineKind::Point:
                 if (!bossOutsideRegion) makePointLine(line.entry);
                 break;
             case PointListLineKind::Boss: {
-                BossAddress boss = bossFormatAddressOf(currentLine);
+                BossAddress boss = bossFormatAddressOf(read);
                 bossOutsideRegion = !boss.ofRegion;
                 if (boss.ofRegion) takeBoss(boss);
                 break;
             }
             case PointListLineKind::HBoss:
                 bossOutsideRegion = false;
-                takeBoss(bossAddressOf(currentLine));
+                takeBoss(bossAddressOf(Text(read)));
                 break;
             case PointListLineKind::Other:
                 break;
