@@ -11,6 +11,8 @@
 
 #include <cstdlib>
 #include <functional>
+#include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -60,6 +62,16 @@ protected:
         }
         EXPECT_EQ(fileStatus, 0) << name;
         EXPECT_TRUE(atEnd(file)) << name;
+        close(file);
+        // Lines looked at in the buffer are the lines read.
+        openRead(file);
+        attachBuffer(file, buffer.data(), bufferSize);
+        std::vector<std::string> viewed;
+        TextView view;
+        Text spill;
+        while (readNextLineView(file, view, spill) && viewed.size() < 100) viewed.emplace_back(Text(view).view());
+        EXPECT_EQ(fileStatus, 0) << name;
+        EXPECT_EQ(viewed, lines) << name << " looked at in a buffer of " << bufferSize;
         close(file);
         return lines;
     }
@@ -214,6 +226,40 @@ TEST_F(LineFileTest, WrittenLinesComeOutWholeAtEveryBlockBoundary) {
         close(file);
         EXPECT_EQ(takeStatus(), 0) << "buffer " << bufferSize;
         EXPECT_EQ(visible(readFile(dir / "out.txt").value_or("<missing>")), visible(expected)) << "buffer " << bufferSize;
+    }
+}
+
+// The line writer's shortcut writes what writeText and endLine write, for a
+// million lines of random bytes and lengths through a buffer whose end each
+// line meets at another place, and through a slot's own.
+TEST_F(LineFileTest, WrittenLinesEqualTextAndLineEndOnAMillionLines) {
+    std::mt19937 random(8192);
+    for (int bufferSize : {61, 8192}) {
+        std::vector<unsigned char> fastBuffer(static_cast<std::size_t>(bufferSize));
+        std::vector<unsigned char> plainBuffer(static_cast<std::size_t>(bufferSize));
+        LineFile fast;
+        LineFile plain;
+        bind(fast, "fast.txt");
+        bind(plain, "plain.txt");
+        openWrite(fast);
+        openWrite(plain);
+        attachBuffer(fast, fastBuffer.data(), bufferSize);
+        attachBuffer(plain, plainBuffer.data(), bufferSize);
+        for (int i = 0; i < 500000; ++i) {
+            int length = int(random() % 60);
+            if (random() % 100 == 0) length = int(random() % 256);
+            std::string line;
+            for (int j = 0; j < length; ++j) line += static_cast<char>(random() % 256);
+            writeLine(fast, sv(line));
+            writeText(plain, sv(line), 0);
+            endLine(plain);
+        }
+        close(fast);
+        close(plain);
+        ASSERT_EQ(takeStatus(), 0);
+        std::optional<std::string> written = readFile(dir / "fast.txt");
+        ASSERT_TRUE(written.has_value());
+        EXPECT_TRUE(written == readFile(dir / "plain.txt")) << "buffer " << bufferSize;
     }
 }
 
