@@ -42,7 +42,7 @@ struct BossAddress {
 // only one comma is looked at from its start, that comma turned into '*'. A
 // line without a comma, or without '/' in those ten characters, gives two empty
 // texts. Always of the region.
-BossAddress bossAddressOf(const Text& line);
+BossAddress bossAddressOf(TextView line);
 
 // Takes a "Boss" line apart. Its address is the second field (up to the next
 // comma or the end of the line) with every blank dropped, in the form

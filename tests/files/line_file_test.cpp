@@ -229,6 +229,48 @@ TEST_F(LineFileTest, WrittenLinesComeOutWholeAtEveryBlockBoundary) {
     }
 }
 
+// Lines looked at where they stand in the buffer are the lines read, with
+// line ends, cut lines and block ends at every place of buffers of several
+// sizes, the slot's own among them.
+TEST_F(LineFileTest, LinesLookedAtInTheBufferAreTheLinesReadAtEveryPlace) {
+    std::mt19937 random(255);
+    std::string content;
+    while (content.size() < 300000) {
+        int length = int(random() % 70);
+        if (random() % 50 == 0) length = 250 + int(random() % 20);
+        for (int i = 0; i < length; ++i) content += static_cast<char>('a' + random() % 26);
+        content += random() % 20 == 0 ? "\r" : "\r\n";
+        if (random() % 100 == 0) content += "\n";
+    }
+    writeFile(dir / "list.txt", content);
+    for (int bufferSize : {8192, 4099, 100, 17}) {
+        std::vector<unsigned char> readBuffer(static_cast<std::size_t>(bufferSize));
+        std::vector<unsigned char> viewBuffer(static_cast<std::size_t>(bufferSize));
+        LineFile read;
+        LineFile viewed;
+        bind(read, "list.txt");
+        bind(viewed, "list.txt");
+        openRead(read);
+        openRead(viewed);
+        attachBuffer(read, readBuffer.data(), bufferSize);
+        attachBuffer(viewed, viewBuffer.data(), bufferSize);
+        Text line;
+        TextView view;
+        Text spill;
+        int lines = 0;
+        while (readNextLine(read, line)) {
+            ASSERT_TRUE(readNextLineView(viewed, view, spill)) << "line " << lines << ", buffer " << bufferSize;
+            ASSERT_EQ(Text(view).view(), line.view()) << "line " << lines << ", buffer " << bufferSize;
+            ++lines;
+        }
+        EXPECT_FALSE(readNextLineView(viewed, view, spill)) << "buffer " << bufferSize;
+        EXPECT_EQ(takeStatus(), 0);
+        EXPECT_GT(lines, 5000);
+        close(read);
+        close(viewed);
+    }
+}
+
 // The line writer's shortcut writes what writeText and endLine write, for a
 // million lines of random bytes and lengths through a buffer whose end each
 // line meets at another place, and through a slot's own.
