@@ -1,15 +1,10 @@
 #include "files/line_file.h"
 
 #include <algorithm>
-#include <bit>
 #include <string>
 
 #include "files/console.h"
 #include "files/directory_search.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace nl2veldran {
 
@@ -111,33 +106,6 @@ void takeLine(LineFile& file, Text& text) {
     }
     ++file.position;  // the CR
     if (peekByte(file) == LineFeed) ++file.position;
-}
-
-// The first CR among the `limit` bytes at `from` in the file's buffer, or
-// none. Lines are short: with SSE2 they are searched sixteen bytes at a time
-// in place, reading past the limit only within the buffer, where a library
-// call would cost more than the search.
-const unsigned char* carriageReturnWithin(const LineFile& file, const unsigned char* from, int limit) {
-#if defined(__SSE2__)
-    const unsigned char* bufferEnd = file.buffer + file.bufferSize;
-    const __m128i carriageReturn = _mm_set1_epi8(static_cast<char>(CarriageReturn));
-    int start = 0;
-    for (; start < limit && from + start + 16 <= bufferEnd; start += 16) {
-        __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + start));
-        auto hits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, carriageReturn)));
-        if (hits != 0) {
-            int at = start + std::countr_zero(hits);
-            return at < limit ? from + at : nullptr;
-        }
-    }
-    if (start >= limit) return nullptr;
-    // Near the end of the buffer the library searches what is left.
-    return static_cast<const unsigned char*>(
-        std::memchr(from + start, CarriageReturn, static_cast<unsigned>(limit - start)));
-#else
-    (void)file;
-    return static_cast<const unsigned char*>(std::memchr(from, CarriageReturn, static_cast<std::size_t>(limit)));
-#endif
 }
 
 void putBytes(LineFile& file, const unsigned char* bytes, int count) {
@@ -391,8 +359,8 @@ bool readNextLineView(LineFile& file, TextView& line, Text& spill) {
     // The CR of a line that is not cut stands within 256 bytes; behind it
     // the buffer holds at least the byte that may be its LF, so the line is
     // taken without fetching, which would overwrite it.
-    int limit = std::min(static_cast<int>(end - next), Text::capacity() + 1);
-    const unsigned char* lineEnd = carriageReturnWithin(file, next, limit);
+    std::size_t limit = std::min<std::size_t>(static_cast<std::size_t>(end - next), Text::capacity() + 1);
+    auto lineEnd = static_cast<const unsigned char*>(std::memchr(next, CarriageReturn, limit));
     if (lineEnd != nullptr && lineEnd + 1 < end) {
         line = TextView(next, static_cast<int>(lineEnd - next));
         const unsigned char* after = lineEnd + 1;
