@@ -57,9 +57,9 @@ void takeBoss(const BossAddress& boss) {
 }  // namespace
 
 PointListLine classifyPointListLine(TextView line) {
-    // Most lines are plain points.
-    if (startsWith(line, ",")) return PointListLine{PointListLineKind::Point, sliceView(line, 1, 255)};
     int comma = find(",", line);
+    // Most lines are plain points.
+    if (comma == 1) return PointListLine{PointListLineKind::Point, sliceView(line, 1, 255)};
     if (comma > 0 && isPointKeyword(sliceView(line, 1, comma - 1))) {
         return PointListLine{PointListLineKind::Point, sliceView(line, comma, 255)};
     }
