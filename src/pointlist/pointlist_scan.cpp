@@ -76,7 +76,7 @@ BossAddress bossAddressOf(TextView line) {
     // The window follows the second comma; a line with only one reads from
     // its start, that comma turned into '*'.
     TextView window;
-    Text marked;
+    Text marked{TextView()};
     if (secondComma > 0) {
         window = sliceView(line, firstComma + secondComma + 1, 10);
     } else {

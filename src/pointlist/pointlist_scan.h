@@ -32,8 +32,9 @@ PointListLine classifyPointListLine(TextView line);
 // characters of each. ofRegion is false for a boss outside the region, whose
 // points are skipped.
 struct BossAddress {
-    Text net;
-    Text node;
+    // Made for every boss line: empty, without clearing every cell first.
+    Text net{TextView()};
+    Text node{TextView()};
     bool ofRegion = true;
 };
 
