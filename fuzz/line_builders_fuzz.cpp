@@ -249,7 +249,7 @@ void runAgainstModel(const std::vector<std::string>& lines) {
     }
     flushRun();
     modelFlush(model, expected);
-    if (sortedRun.count != 0 || smallestEntry() != nullptr) fail("flushRun left entries");
+    if (sortedRun.count != 0) fail("flushRun left entries");
     std::string written = closeRunFile("run.out");
     countWrittenLines(written, "run.out");
     if (written != expected) fail("run output differs from the model");

@@ -117,6 +117,23 @@ void putBytes(LineFile& file, const unsigned char* bytes, int count) {
     }
 }
 
+// After a failed hand-over inside writeLines, what writing line by line
+// would still have put into the emptied buffer: the rest of the text of the
+// line that the block end cut, or the LF of a line cut between its CR and LF;
+// nothing for a cut right before a CR or between two lines, and nothing of
+// the lines after. `cut` lies after `start` within the lines, which never
+// hold a CR but each end with CR LF.
+void putRestAfterFailure(LineFile& file, const unsigned char* start, const unsigned char* cut, const unsigned char* end) {
+    if (cut - start >= 2 && cut[-2] == CarriageReturn && cut[-1] == LineFeed) return;
+    if (cut[-1] == CarriageReturn) {
+        putBytes(file, cut, 1);
+        return;
+    }
+    if (cut[0] == CarriageReturn) return;
+    auto lineEnd = static_cast<const unsigned char*>(std::memchr(cut, CarriageReturn, static_cast<std::size_t>(end - cut)));
+    putBytes(file, cut, static_cast<int>(lineEnd - cut));
+}
+
 void putBlanks(LineFile& file, int count) {
     static const unsigned char blanks[16] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
                                              ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
@@ -397,6 +414,36 @@ void writeLine(LineFile& file, TextView text) {
     file.position += text.length + 2;
     file.lineOpen = false;
     if (file.isDevice) handOver(file);
+}
+
+void writeLines(LineFile& file, TextView lines) {
+    const unsigned char* next = lines.data;
+    const unsigned char* end = lines.data + lines.length;
+    if (file.isDevice) {
+        // A terminal gets each line as it is written.
+        while (next < end && fileStatus == 0) {
+            auto lineEnd = static_cast<const unsigned char*>(
+                std::memchr(next, CarriageReturn, static_cast<std::size_t>(end - next)));
+            writeLine(file, TextView(next, static_cast<int>(lineEnd - next)));
+            next = lineEnd + 2;
+        }
+        return;
+    }
+    while (next < end) {
+        if (!mayWrite(file)) return;
+        int room = file.bufferSize - file.position;
+        int count = end - next < room ? static_cast<int>(end - next) : room;
+        std::memcpy(file.buffer + file.position, next, static_cast<std::size_t>(count));
+        file.position += count;
+        next += count;
+        file.lineOpen = false;
+        if (file.position < file.bufferSize) return;
+        handOver(file);
+        if (fileStatus != 0 && next < end) {
+            putRestAfterFailure(file, lines.data, next, end);
+            return;
+        }
+    }
 }
 
 void flushOutput(LineFile& file) {

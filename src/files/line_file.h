@@ -102,6 +102,11 @@ void endLine(LineFile& file);
 // writeText with width 0, then endLine: the step of every line the run writes.
 void writeLine(LineFile& file, TextView text);
 
+// Writes `lines`, whole lines each with its CR LF, as writeLine would write
+// them one by one: the same blocks, a terminal getting each line at once, and
+// after a failed hand-over nothing beyond the end of the line it fell in.
+void writeLines(LineFile& file, TextView lines);
+
 // A terminal gets its buffered bytes at once; disk files wait for full blocks.
 void flushOutput(LineFile& file);
 

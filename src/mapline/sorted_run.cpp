@@ -53,13 +53,82 @@ void releaseEntry(RunEntry* entry) {
     freeEntries = entry;
 }
 
-// Writes the smallest held line and gives its entry back.
+// The bytes of ready place `place`: its line and CR LF.
+TextView readyLineBytes(int place) {
+    int from = sortedRun.readyAt[place];
+    int to = place + 1 < sortedRun.first + sortedRun.count ? sortedRun.readyAt[place + 1] : sortedRun.readyEnd;
+    return TextView(sortedRun.readyBytes + from, to - from);
+}
+
+// The run is empty: the next lines are kept as ready bytes again.
+void startEmpty() {
+    sortedRun.first = 0;
+    sortedRun.count = 0;
+    sortedRun.ready = true;
+    sortedRun.readyStart = 0;
+    sortedRun.readyEnd = 0;
+}
+
+// Writes the smallest held line and gives its entry or bytes back.
 void writeHead() {
-    RunEntry* first = sortedRun.held[sortedRun.first];
-    writeLine(runFile, first->line);
-    releaseEntry(first);
+    if (sortedRun.ready) {
+        TextView bytes = readyLineBytes(sortedRun.first);
+        writeLine(runFile, TextView(bytes.data, bytes.length - 2));
+        sortedRun.readyStart += bytes.length;
+    } else {
+        RunEntry* first = sortedRun.held[sortedRun.first];
+        writeLine(runFile, first->line);
+        releaseEntry(first);
+    }
     --sortedRun.count;
-    sortedRun.first = sortedRun.count == 0 ? 0 : sortedRun.first + 1;
+    ++sortedRun.first;
+    if (sortedRun.count == 0) startEmpty();
+}
+
+// Moves the places back to the start of their arrays once they reach the end.
+void makeRoomForAPlace() {
+    if (sortedRun.first + sortedRun.count < RunPlaces) return;
+    std::size_t count = sortedRun.count;
+    std::memmove(sortedRun.held, sortedRun.held + sortedRun.first, sizeof(RunEntry*) * count);
+    std::memmove(sortedRun.readyAt, sortedRun.readyAt + sortedRun.first, sizeof(int) * count);
+    for (std::size_t i = 0; i < count; ++i) sortedRun.readyKey[i] = sortedRun.readyKey[sortedRun.first + i];
+    sortedRun.first = 0;
+}
+
+// Keeps a line that comes in key order as ready bytes at the last place.
+void appendReady(TextView line, TextView key) {
+    makeRoomForAPlace();
+    if (sortedRun.readyEnd + ReadyLineBytes > ReadyRoom) {
+        int start = sortedRun.readyStart;
+        std::memmove(sortedRun.readyBytes, sortedRun.readyBytes + start,
+                     static_cast<std::size_t>(sortedRun.readyEnd - start));
+        for (int i = 0; i < sortedRun.count; ++i) sortedRun.readyAt[sortedRun.first + i] -= start;
+        sortedRun.readyEnd -= start;
+        sortedRun.readyStart = 0;
+    }
+    int place = sortedRun.first + sortedRun.count;
+    int length = line.length < 55 ? line.length : 55;
+    unsigned char* to = sortedRun.readyBytes + sortedRun.readyEnd;
+    moveBytes(to, line.data, length);
+    to[length] = '\r';
+    to[length + 1] = '\n';
+    sortedRun.readyAt[place] = sortedRun.readyEnd;
+    assign(sortedRun.readyKey[place], key);
+    sortedRun.readyEnd += length + 2;
+}
+
+// Turns the ready lines into entries of the pool, in the same places.
+void makeEntries() {
+    for (int place = sortedRun.first; place < sortedRun.first + sortedRun.count; ++place) {
+        TextView bytes = readyLineBytes(place);
+        RunEntry* entry = takeEntry();
+        assign(entry->key, sortedRun.readyKey[place]);
+        assign(entry->line, TextView(bytes.data, bytes.length - 2));
+        sortedRun.held[place] = entry;
+    }
+    sortedRun.ready = false;
+    sortedRun.readyStart = 0;
+    sortedRun.readyEnd = 0;
 }
 
 // The place of a new entry with key `key` among the held ones: directly
@@ -83,10 +152,7 @@ int placeOf(TextView key) {
 // Puts `entry` at the place its key gives. Returns that place, counted from
 // the smallest held entry.
 int linkInOrder(RunEntry* entry, TextView key) {
-    if (sortedRun.first + sortedRun.count == RunPlaces) {
-        std::memmove(sortedRun.held, sortedRun.held + sortedRun.first, sizeof(RunEntry*) * sortedRun.count);
-        sortedRun.first = 0;
-    }
+    makeRoomForAPlace();
     RunEntry** held = sortedRun.held + sortedRun.first;
     int count = sortedRun.count;
     // Lists give a net's nodes mostly in ascending order: append at once.
@@ -100,9 +166,12 @@ int linkInOrder(RunEntry* entry, TextView key) {
 // decreasing along the run: as they did not before, its neighbours suffice,
 // and the check costs the same for every length of run.
 [[maybe_unused]] bool standsInOrder(int place) {
-    RunEntry* const* held = sortedRun.held + sortedRun.first;
-    if (place > 0 && compare(held[place - 1]->key, held[place]->key) == Order::Greater) return false;
-    return place + 1 == sortedRun.count || compare(held[place]->key, held[place + 1]->key) != Order::Greater;
+    auto key = [](int i) -> TextView {
+        int at = sortedRun.first + i;
+        return sortedRun.ready ? TextView(sortedRun.readyKey[at]) : TextView(sortedRun.held[at]->key);
+    };
+    if (place > 0 && compare(key(place - 1), key(place)) == Order::Greater) return false;
+    return place + 1 == sortedRun.count || compare(key(place), key(place + 1)) != Order::Greater;
 }
 
 }  // namespace
@@ -121,25 +190,47 @@ void insertEntry(const Text& line) { insertEntry(line, addressKeyOf(line)); }
 
 void insertEntry(TextView line, TextView key) {
     assert(equals(key, addressKeyOf(Text(line))) && "the key made by the caller is the line's own");
-    RunEntry* entry = takeEntry();
-    assign(entry->key, key);
-    assign(entry->line, line);
-    [[maybe_unused]] int place = linkInOrder(entry, key);
+    int last = sortedRun.first + sortedRun.count - 1;
+    if (sortedRun.ready && sortedRun.count > 0 && compare(sortedRun.readyKey[last], key) == Order::Greater) {
+        makeEntries();
+    }
+    [[maybe_unused]] int place = sortedRun.count;
+    if (sortedRun.ready) {
+        appendReady(line, key);
+    } else {
+        RunEntry* entry = takeEntry();
+        assign(entry->key, key);
+        assign(entry->line, line);
+        place = linkInOrder(entry, key);
+    }
     ++sortedRun.count;
     assert(standsInOrder(place) && "keys never decrease along the run");
     if (sortedRun.count > RunLimit || freeEntryMemory() < MemoryReserve) writeHead();
 }
 
 void flushRun() {
+    if (sortedRun.ready) {
+        if (sortedRun.count > 0) {
+            writeLines(runFile, TextView(sortedRun.readyBytes + sortedRun.readyStart,
+                                         sortedRun.readyEnd - sortedRun.readyStart));
+        }
+        startEmpty();
+        return;
+    }
     while (sortedRun.count > 0) writeHead();
 }
 
-const RunEntry* smallestEntry() { return sortedRun.count == 0 ? nullptr : sortedRun.held[sortedRun.first]; }
+TextView smallestKey() {
+    if (sortedRun.count == 0) return TextView();
+    if (sortedRun.ready) return sortedRun.readyKey[sortedRun.first];
+    return sortedRun.held[sortedRun.first]->key;
+}
 
 void discardRun() {
-    for (int i = 0; i < sortedRun.count; ++i) releaseEntry(sortedRun.held[sortedRun.first + i]);
-    sortedRun.first = 0;
-    sortedRun.count = 0;
+    if (!sortedRun.ready) {
+        for (int i = 0; i < sortedRun.count; ++i) releaseEntry(sortedRun.held[sortedRun.first + i]);
+    }
+    startEmpty();
 }
 
 }  // namespace nl2veldran

@@ -80,7 +80,7 @@ protected:
 TEST_F(SortedRunTest, FlushOfEmptyRunWritesNothing) {
     flushRun();
     EXPECT_EQ(sortedRun.count, 0);
-    EXPECT_EQ(smallestEntry(), nullptr);
+    EXPECT_EQ(sortedRun.count, 0);
     EXPECT_EQ(visible(takeWritten()), "");
 }
 
@@ -146,8 +146,8 @@ TEST_F(SortedRunTest, LongLineIsCutTo55ButPlacedByItsWholeKey) {
 
 TEST_F(SortedRunTest, StoredKeyIsCutTo11) {
     insert("X (2:2401/1234567890)");
-    ASSERT_NE(smallestEntry(), nullptr);
-    EXPECT_EQ(smallestEntry()->key.view(), "2:401/12345");
+    ASSERT_EQ(sortedRun.count, 1);
+    EXPECT_EQ(Text(smallestKey()).view(), "2:401/12345");
     insert("X (2:2401/2000)");
     // Against the stored 2:401/12345 the key 2:401/123456 is greater, so the
     // line goes after the long number although its whole key is smaller.
