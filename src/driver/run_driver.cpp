@@ -7,6 +7,7 @@
 #include "nodelist/region_scan.h"
 #include "order/final_merge.h"
 #include "pointlist/pointlist_location.h"
+#include "platform/platform.h"
 #include "pointlist/pointlist_scan.h"
 #include "state/run_state.h"
 
@@ -17,6 +18,14 @@
 namespace nl2veldran {
 
 namespace {
+
+// The one end of every run: the console hands over what it holds, and the
+// process ends with `code`, or with ExitInterrupted when the keyboard
+// interrupt cut the run short.
+[[noreturn]] void endRun(ExitCode code) {
+    closeConsole();
+    exitProcess(runInterrupted() ? ExitInterrupted : code);
+}
 
 void say(TextView text) {
     writeText(console, text, 0);
@@ -53,21 +62,23 @@ void answerInformationRequest(int argc, char** argv) {
     if (argc < 2) return;
     if (isHelpRequest(argv[1])) {
         showUsage();
-        endProcess(ExitDone);
+        endRun(ExitDone);
     }
     if (std::strcmp(argv[1], "--version") == 0) {
         say("nl2veldran " NL2VELDRAN_VERSION);
-        endProcess(ExitDone);
+        endRun(ExitDone);
     }
 }
 
 // Names the file that failed and stops before anything relies on it.
 [[noreturn]] void stopWithFailure(LatchedFailure failure) {
+    // The interrupt stopped the run: it is the end, not the file it met.
+    if (runInterrupted()) endRun(ExitInterrupted);
     takeStatus();
     // The failure may have silenced the end of a console line, such as the line of nets.
     if (console.lineOpen) endLine(console);
     writeFailureLine(failure.side == FailureSide::Read ? ReadFailure : WriteFailure, failure.name);
-    endProcess(ExitFileFailed);
+    endRun(ExitFileFailed);
 }
 
 // A failure latched since the last query means a working or output file is
@@ -81,7 +92,7 @@ void chooseNodelist(int argc, char** argv) {
     if (nodelistName.length() == 0) assign(nodelistName, "nodelist.*");
     if (findNodelist()) return;
     say("Es konnte keine NODELIST gefunden werden !!!");
-    endProcess(ExitNoNodelist);
+    endRun(ExitNoNodelist);
 }
 
 // Two runs in one directory would write the same files at once. The lock file
@@ -93,10 +104,10 @@ void lockTheDirectory() {
             return;
         case LockResult::HeldElsewhere:
             say("VELDRAN.INP wird schon von einem anderen Lauf erstellt !!!");
-            endProcess(ExitOtherRun);
+            endRun(ExitOtherRun);
         case LockResult::Failed:
             writeFailureLine(WriteFailure, "VELDRAN.LCK");
-            endProcess(ExitFileFailed);
+            endRun(ExitFileFailed);
     }
 }
 
@@ -107,7 +118,7 @@ void openNodePhaseFiles() {
     openSlot(runSlot, "VELDRAN.II1", SlotMode::Write);
     if (takeStatus() == 0) return;
     writeFailureLine(ReadFailure, nodelistName);
-    endProcess(ExitFileFailed);
+    endRun(ExitFileFailed);
 }
 
 void runNodePhase() {
@@ -123,7 +134,7 @@ void runPointPhase() {
     if (!locatePointlist()) {
         say("");
         say("Notfalls die POINTS24.??? auf die Endung der NODELIST kopieren !");
-        endProcess(ExitFileFailed);
+        endRun(ExitFileFailed);
     }
     startPointPhase();
     scanPointlist();
@@ -152,7 +163,7 @@ void runConverter(int argc, char** argv) {
     runNodePhase();
     runPointPhase();
     runMerge();
-    endProcess(ExitDone);
+    endRun(ExitDone);
 }
 
 }  // namespace nl2veldran

@@ -4,8 +4,6 @@
 // a run on a failure.
 #pragma once
 
-#include "platform/platform.h"
-
 namespace nl2veldran {
 
 enum ExitCode : int {
@@ -13,7 +11,7 @@ enum ExitCode : int {
     ExitNoNodelist = 1,     // no entry matched with a numeric extension
     ExitFileFailed = 2,     // a file could not be opened, read or written; no new VELDRAN.INP
     ExitOtherRun = 3,       // another run in this directory holds VELDRAN.LCK
-    ExitInterrupted = InterruptExitCode,  // the keyboard interrupt
+    ExitInterrupted = 255,  // the keyboard interrupt
 };
 
 // Runs the converter on the command line and ends the process.
