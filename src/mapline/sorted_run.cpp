@@ -20,6 +20,7 @@ namespace {
 constexpr int PoolSize = RunLimit + (MemoryReserve + int(sizeof(RunEntry)) - 1) / int(sizeof(RunEntry));
 static_assert(int(sizeof(RunEntry)) <= MemoryReserve, "the reserve must hold one entry");
 static_assert(RunPlaces > PoolSize, "every entry of the pool has a place");
+static_assert(ReadyRoom >= (RunLimit + 1) * ReadyLineBytes, "the ready bytes hold a full run and one line more");
 
 RunEntry pool[PoolSize];
 // The entries of the pool that the run does not hold, linked by `next`;

@@ -26,9 +26,9 @@ constexpr int RunPlaces = 2 * (RunLimit + 8);
 
 // A held line with its CR LF, as the working file receives it.
 constexpr int ReadyLineBytes = 55 + 2;
-// Room for the ready lines: twice what the places can hold, so that their
-// bytes are moved back to the start only now and then.
-constexpr int ReadyRoom = 2 * RunPlaces * ReadyLineBytes;
+// Room for the ready lines: twice what the run can hold, so that their bytes
+// are moved back to the start only after hundreds of lines.
+constexpr int ReadyRoom = 2 * (RunLimit + 8) * ReadyLineBytes;
 
 // The held lines are in one of two forms. While the lines of a window arrive
 // in key order (`ready`), each is kept as the bytes the working file
