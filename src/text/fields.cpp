@@ -44,10 +44,6 @@ EntryFields fieldsFromCommas(TextView line, std::uint64_t commas, int covered) {
 
 }  // namespace
 
-EntryFields entryFieldsOf(TextView line) {
-    return fieldsFromCommas(line, bytePositions(line, ','), line.length < 64 ? line.length : 64);
-}
-
 EntrySplit splitEntryLine(TextView line) {
     LineMarks marks = lineMarksOf(line);
     EntrySplit split;

@@ -18,9 +18,6 @@ struct EntryFields {
     TextView phone;     // field 6
 };
 
-// Fields 2, 4 and 6 of `line`, by the rule of fieldOf.
-EntryFields entryFieldsOf(TextView line);
-
 // What the rules of a map line look at in the phone field: its dashes, one
 // bit per byte, and whether it holds an '@'. Known only for a field that
 // ends within the line's first 64 bytes, as phone fields do as a rule.
@@ -39,7 +36,8 @@ struct EntrySplit {
     bool fieldsHoldOpening = false;
 };
 
-// entryFieldsOf with the marks that the same pass finds.
+// Fields 2, 4 and 6 of `line`, by the rule of fieldOf, with the marks that
+// the same pass finds.
 EntrySplit splitEntryLine(TextView line);
 
 }  // namespace nl2veldran
