@@ -90,9 +90,12 @@ void writeHead() {
 void makeRoomForAPlace() {
     if (sortedRun.first + sortedRun.count < RunPlaces) return;
     std::size_t count = sortedRun.count;
-    std::memmove(sortedRun.held, sortedRun.held + sortedRun.first, sizeof(RunEntry*) * count);
-    std::memmove(sortedRun.readyAt, sortedRun.readyAt + sortedRun.first, sizeof(int) * count);
-    for (std::size_t i = 0; i < count; ++i) sortedRun.readyKey[i] = sortedRun.readyKey[sortedRun.first + i];
+    if (sortedRun.ready) {
+        std::memmove(sortedRun.readyAt, sortedRun.readyAt + sortedRun.first, sizeof(int) * count);
+        for (std::size_t i = 0; i < count; ++i) sortedRun.readyKey[i] = sortedRun.readyKey[sortedRun.first + i];
+    } else {
+        std::memmove(sortedRun.held, sortedRun.held + sortedRun.first, sizeof(RunEntry*) * count);
+    }
     sortedRun.first = 0;
 }
 
@@ -177,7 +180,8 @@ int linkInOrder(RunEntry* entry, TextView key) {
 
 }  // namespace
 
-// Every entry in use is held by the run, so the count says what is taken.
+// Every entry in use is held by the run, so the count says what is taken. Ready
+// lines count as entries: the first line out of order makes them entries.
 int freeEntryMemory() { return (poolEntries - sortedRun.count) * int(sizeof(RunEntry)); }
 
 void limitEntryPool(int entries) {
