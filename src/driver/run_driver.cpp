@@ -9,6 +9,7 @@
 #include "nodelist/region_scan.h"
 #include "order/final_merge.h"
 #include "pointlist/pointlist_location.h"
+#include "platform/platform.h"
 #include "pointlist/pointlist_scan.h"
 #include "state/run_state.h"
 
@@ -20,6 +21,14 @@ namespace nl2veldran {
 
 namespace {
 
+// The one end of every run: the console hands over what it holds, and the
+// process ends with `code`, or with ExitInterrupted when the keyboard
+// interrupt cut the run short.
+[[noreturn]] void endRun(ExitCode code) {
+    closeConsole();
+    exitProcess(runInterrupted() ? ExitInterrupted : code);
+}
+
 void say(TextView text) {
     writeText(console, text, 0);
     endLine(console);
@@ -27,6 +36,7 @@ void say(TextView text) {
 
 void showUsage() {
     say("Aufruf: nl2veldran [NODELIST-Name oder Muster]");
+    say("        nl2veldran --version   zeigt die Version");
     say("");
     say("Erstellt VELDRAN.INP fuer Region 2:24 aus der NODELIST und der POINTS24-Liste");
     say("im aktuellen Verzeichnis. Ohne Angabe wird \"nodelist.*\" gesucht; gewaehlt");
@@ -36,7 +46,8 @@ void showUsage() {
     say("");
     say("Ende-Codes: 0 fertig, VELDRAN.INP ist neu geschrieben");
     say("            1 keine NODELIST gefunden");
-    say("            2 Lese- oder Schreibfehler, oder keine POINTS24-Liste gefunden");
+    say("            2 Lese- oder Schreibfehler, keine POINTS24-Liste gefunden,");
+    say("              kein Netz der Region 2:24 oder die NODELIST noch gepackt");
     say("            3 ein anderer Lauf in diesem Verzeichnis erstellt VELDRAN.INP gerade");
     say("            255 abgebrochen");
 }
@@ -53,21 +64,23 @@ void answerInformationRequest(int argc, char** argv) {
     if (argc < 2) return;
     if (isHelpRequest(argv[1])) {
         showUsage();
-        endProcess(ExitDone);
+        endRun(ExitDone);
     }
     if (std::strcmp(argv[1], "--version") == 0) {
         say("nl2veldran " NL2VELDRAN_VERSION);
-        endProcess(ExitDone);
+        endRun(ExitDone);
     }
 }
 
 // Names the file that failed and stops before anything relies on it.
 [[noreturn]] void stopWithFailure(LatchedFailure failure) {
+    // The interrupt stopped the run: it is the end, not the file it met.
+    if (runInterrupted()) endRun(ExitInterrupted);
     takeStatus();
     // The failure may have silenced the end of a console line, such as the line of nets.
     if (console.lineOpen) endLine(console);
     writeFailureLine(failure.side == FailureSide::Read ? ReadFailure : WriteFailure, failure.name);
-    endProcess(ExitFileFailed);
+    endRun(ExitFileFailed);
 }
 
 // A failure latched since the last query means a working or output file is
@@ -86,14 +99,14 @@ void chooseNodelist(int argc, char** argv) {
             return;
         case Discovery::NoneFound:
             say("Es konnte keine NODELIST gefunden werden !!!");
-            endProcess(ExitNoNodelist);
+            endRun(ExitNoNodelist);
         case Discovery::StillPacked:
             writeText(console, TextView(found.packedName), 0);
             say(" ist noch gepackt - bitte erst auspacken !!!");
-            endProcess(ExitFileFailed);
+            endRun(ExitFileFailed);
         case Discovery::SearchFailed:
             writeFailureLine(ReadFailure, TextView(found.failedWord));
-            endProcess(ExitFileFailed);
+            endRun(ExitFileFailed);
     }
 }
 
@@ -106,10 +119,10 @@ void lockTheDirectory() {
             return;
         case LockResult::HeldElsewhere:
             say("VELDRAN.INP wird schon von einem anderen Lauf erstellt !!!");
-            endProcess(ExitOtherRun);
+            endRun(ExitOtherRun);
         case LockResult::Failed:
             writeFailureLine(WriteFailure, "VELDRAN.LCK");
-            endProcess(ExitFileFailed);
+            endRun(ExitFileFailed);
     }
 }
 
@@ -120,7 +133,7 @@ void openNodePhaseFiles() {
     openSlot(runSlot, "VELDRAN.II1", SlotMode::Write);
     if (takeStatus() == 0) return;
     writeFailureLine(ReadFailure, nodelistName);
-    endProcess(ExitFileFailed);
+    endRun(ExitFileFailed);
 }
 
 // A list without a net of the region (cut short, packed, of another region)
@@ -136,14 +149,14 @@ void runNodePhase() {
     writeText(console, "In ", 0);
     writeText(console, nodelistName, 0);
     say(" steht kein Netz der Region 2:24 !!!");
-    endProcess(ExitFileFailed);
+    endRun(ExitFileFailed);
 }
 
 void runPointPhase() {
     if (!locatePointlist()) {
         say("");
         say("Notfalls die POINTS24.??? auf die Endung der NODELIST kopieren !");
-        endProcess(ExitFileFailed);
+        endRun(ExitFileFailed);
     }
     startPointPhase();
     scanPointlist();
@@ -172,7 +185,7 @@ void runConverter(int argc, char** argv) {
     runNodePhase();
     runPointPhase();
     runMerge();
-    endProcess(ExitDone);
+    endRun(ExitDone);
 }
 
 }  // namespace nl2veldran

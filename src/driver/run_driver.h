@@ -4,8 +4,6 @@
 // a run on a failure.
 #pragma once
 
-#include "platform/platform.h"
-
 namespace nl2veldran {
 
 enum ExitCode : int {
@@ -16,7 +14,7 @@ enum ExitCode : int {
     // still packed; no new VELDRAN.INP.
     ExitFileFailed = 2,
     ExitOtherRun = 3,       // another run in this directory holds VELDRAN.LCK
-    ExitInterrupted = InterruptExitCode,  // the keyboard interrupt
+    ExitInterrupted = 255,  // the keyboard interrupt
 };
 
 // Runs the converter on the command line and ends the process.

@@ -1,22 +1,12 @@
 #include "files/console.h"
 
-#include "platform/platform.h"
-
 namespace nl2veldran {
 
 LineFile console;
 
-namespace {
-
-// Set once the process is on its way out, so an interrupt that cuts into the
-// console's last write does not end it a second time.
-bool processEnding = false;
-
-}  // namespace
-
 void openConsole() {
     // A harness that runs the converter again in one process starts here too.
-    processEnding = false;
+    interruptEndsRun = true;
     prepareProcess();
     bind(console, "");
     openWrite(console);
@@ -28,15 +18,8 @@ void writeFailureLine(TextView prefix, TextView name) {
     endLine(console);
 }
 
-void endOnInterrupt() {
-    if (!processEnding) endProcess(InterruptExitCode);
-}
-
-void endProcess(int exitCode) {
-    // The console's last block is written even when an interrupt cuts in.
-    processEnding = true;
+void closeConsole() {
     if (console.state != FileState::Closed) close(console);
-    exitProcess(exitCode);
 }
 
 }  // namespace nl2veldran

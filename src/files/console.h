@@ -1,37 +1,27 @@
-// The console: standard output as a LineFile, open for the whole process, and
-// the end of the process, which hands the console's last bytes over first.
+// The console: standard output as a LineFile, open for the whole process.
 #pragma once
 
 #include "files/line_file.h"
-#include "platform/platform.h"
 
 namespace nl2veldran {
 
-// Standard output, open for writing from openConsole until endProcess.
+// Standard output, open for writing from openConsole until closeConsole.
 extern LineFile console;
 
 // The texts that begin a console line naming a file that failed.
 inline constexpr const char* ReadFailure = "Lesefehler:";
 inline constexpr const char* WriteFailure = "Schreibfehler:";
 
-// Prepares the process and opens the console on standard output.
+// Prepares the process, opens the console on standard output and lets the
+// keyboard interrupt end the run.
 void openConsole();
 
 // Writes `prefix` and `name` whole, however long, and a line end.
 void writeFailureLine(TextView prefix, TextView name);
 
-// Ends the process with InterruptExitCode, unless it is already ending.
-void endOnInterrupt();
-
-// Ends the process with InterruptExitCode when the keyboard interrupt was
-// pressed; every file operation asks before it goes on, so the question is
-// one read of a flag.
-inline void honourInterrupt() {
-    if (interruptRequested()) endOnInterrupt();
-}
-
-// Hands the console's buffered bytes to standard output and ends the process.
-// Other open files are not written out.
-[[noreturn]] void endProcess(int exitCode);
+// Hands the console's buffered bytes to standard output, even after the
+// keyboard interrupt, and closes it; a failure is latched. Does nothing when
+// it is closed already.
+void closeConsole();
 
 }  // namespace nl2veldran

@@ -4,6 +4,7 @@ namespace nl2veldran {
 
 std::int16_t fileStatus = 0;
 LatchedFailure latchedFailure;
+bool interruptEndsRun = true;
 
 void latchFailure(TextView name, int code, FailureSide side) {
     if (fileStatus == 0) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "platform/platform.h"
 #include "text/short_text.h"
 
 namespace nl2veldran {
@@ -35,5 +36,14 @@ void latchFailure(TextView name, int code, FailureSide side);
 
 // Returns fileStatus and clears it.
 std::int16_t takeStatus();
+
+// True while the keyboard interrupt ends the run: once it is pressed, every
+// file operation latches ErrorInterrupted instead of going on, so the run stops
+// where it is and the driver ends it. Set when the console opens; cleared by
+// the driver once VELDRAN.INP is complete, since a run that far is done.
+extern bool interruptEndsRun;
+
+// True once the keyboard interrupt was pressed while it ends the run.
+inline bool runInterrupted() { return interruptEndsRun && interruptRequested(); }
 
 }  // namespace nl2veldran

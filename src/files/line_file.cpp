@@ -22,21 +22,22 @@ std::string textOf(TextView text) {
     return std::string(reinterpret_cast<const char*>(text.data), static_cast<std::size_t>(text.length));
 }
 
+// Latches the keyboard interrupt as a failure of `file` once it was pressed,
+// so the run stops where it is and the driver ends it. True then.
+bool interruptLatched(const LineFile& file, FailureSide side) {
+    if (!runInterrupted()) return false;
+    latch(file, ErrorInterrupted, side);
+    return true;
+}
+
 // Hands the buffered bytes of an output to the file system and empties the
-// buffer. A failed hand-over loses the block.
+// buffer. A failed hand-over loses the block. After the keyboard interrupt
+// nothing more goes to a file; the console still hands over its messages, as
+// at every end of the run.
 void handOver(LineFile& file) {
-    int done = 0;
-    while (done < file.position) {
-        TransferResult written = writeBlock(file.handle, file.buffer + done, file.position - done);
-        done += written.count;
-        if (written.error == ErrorInterrupted) {
-            honourInterrupt();
-            continue;
-        }
-        if (written.error != 0) {
-            latch(file, written.error, FailureSide::Write);
-            break;
-        }
+    if (file.position > 0 && (&file == &console || !interruptLatched(file, FailureSide::Write))) {
+        TransferResult written = writeBlock(file.handle, file.buffer, file.position);
+        if (written.error != 0) latch(file, written.error, FailureSide::Write);
     }
     file.position = 0;
 }
@@ -49,24 +50,20 @@ bool fetchBlock(LineFile& file) {
     if (file.stoppedAtCtrlZ) return false;
     file.position = 0;
     file.end = 0;
-    for (;;) {
-        TransferResult got = readBlock(file.handle, file.buffer, file.bufferSize);
-        if (got.error == ErrorInterrupted) {
-            honourInterrupt();
-            continue;
-        }
-        if (got.error != 0) {
-            latch(file, got.error, FailureSide::Read);
-            return false;
-        }
-        file.end = got.count;
-        const void* ctrlZ = std::memchr(file.buffer, CtrlZ, static_cast<std::size_t>(got.count));
-        if (ctrlZ != nullptr) {
-            file.end = static_cast<int>(static_cast<const unsigned char*>(ctrlZ) - file.buffer);
-            file.stoppedAtCtrlZ = true;
-        }
-        return file.end > 0;
+    // Asked at every block, so a line that never ends cannot hold the run.
+    if (interruptLatched(file, FailureSide::Read)) return false;
+    TransferResult got = readBlock(file.handle, file.buffer, file.bufferSize);
+    if (got.error != 0) {
+        latch(file, got.error, FailureSide::Read);
+        return false;
     }
+    file.end = got.count;
+    const void* ctrlZ = std::memchr(file.buffer, CtrlZ, static_cast<std::size_t>(got.count));
+    if (ctrlZ != nullptr) {
+        file.end = static_cast<int>(static_cast<const unsigned char*>(ctrlZ) - file.buffer);
+        file.stoppedAtCtrlZ = true;
+    }
+    return file.end > 0;
 }
 
 // True when every byte before the end of the data is taken; fetches a block
@@ -133,8 +130,7 @@ void putBlanks(LineFile& file, int count) {
 // Whether a write may go ahead; latches the failure of writing to a file that
 // is not open for writing.
 bool mayWrite(LineFile& file) {
-    honourInterrupt();
-    if (fileStatus != 0) return false;
+    if (fileStatus != 0 || interruptLatched(file, FailureSide::Write)) return false;
     if (file.state != FileState::Writing) {
         latch(file, StatusNotOpenForWriting, FailureSide::Write);
         return false;
@@ -143,8 +139,7 @@ bool mayWrite(LineFile& file) {
 }
 
 bool mayRead(LineFile& file) {
-    honourInterrupt();
-    if (fileStatus != 0) return false;
+    if (fileStatus != 0 || interruptLatched(file, FailureSide::Read)) return false;
     if (file.state != FileState::Reading) {
         latch(file, StatusNotOpenForReading, FailureSide::Read);
         return false;
@@ -159,14 +154,11 @@ void writeField(LineFile& file, const unsigned char* bytes, int count, int width
     if (count > 0 || width > 0) file.lineOpen = true;
 }
 
-// Opens `name` with `open` (for reading, or creating), waiting out an
-// interrupted call unless the run is to end.
+// Opens `name` with `open` (for reading, or creating); after the keyboard
+// interrupt nothing more is opened or created.
 OpenResult openWith(OpenResult (*open)(std::string_view), const std::string& name) {
-    for (;;) {
-        OpenResult opened = open(name);
-        if (opened.error != ErrorInterrupted) return opened;
-        honourInterrupt();
-    }
+    if (runInterrupted()) return OpenResult{NoHandle, ErrorInterrupted};
+    return open(name);
 }
 
 // Nothing buffered, nothing fetched.
@@ -198,7 +190,6 @@ void bind(LineFile& file, TextView name, std::string_view directory) {
 }
 
 void openRead(LineFile& file) {
-    honourInterrupt();
     if (file.state != FileState::Closed) close(file);
     file.openSide = FailureSide::Read;
     if (file.name.length() == 0) {
@@ -227,7 +218,6 @@ void openRead(LineFile& file) {
 }
 
 void openWrite(LineFile& file) {
-    honourInterrupt();
     if (file.state != FileState::Closed) close(file);
     file.openSide = FailureSide::Write;
     if (file.name.length() == 0) {
@@ -243,9 +233,9 @@ void openWrite(LineFile& file) {
 }
 
 void openWriteNew(LineFile& file) {
-    honourInterrupt();
     if (file.state != FileState::Closed) close(file);
     file.openSide = FailureSide::Write;
+    if (interruptLatched(file, FailureSide::Write)) return;
     std::string name = boundName(file);
     EntryKind kind = kindOf(name);
     if (kind == EntryKind::Directory) {
@@ -275,7 +265,6 @@ void attachBuffer(LineFile& file, unsigned char* buffer, int size) {
 }
 
 void close(LineFile& file) {
-    honourInterrupt();
     if (file.state == FileState::Closed) {
         latch(file, StatusNotOpen, file.openSide);
         return;
@@ -289,7 +278,7 @@ void close(LineFile& file) {
 }
 
 void erase(LineFile& file) {
-    honourInterrupt();
+    if (interruptLatched(file, FailureSide::Write)) return;
     int error = removeFile(boundName(file));
     if (error != 0) latch(file, error, FailureSide::Write);
 }
@@ -298,15 +287,8 @@ void forceToDisk(LineFile& file) {
     if (!mayWrite(file)) return;
     handOver(file);
     if (fileStatus != 0) return;
-    for (;;) {
-        int error = flushToDisk(file.handle);
-        if (error == ErrorInterrupted) {
-            honourInterrupt();
-            continue;
-        }
-        if (error != 0) latch(file, error, FailureSide::Write);
-        return;
-    }
+    int error = flushToDisk(file.handle);
+    if (error != 0) latch(file, error, FailureSide::Write);
 }
 
 void copyPermissionsOf(LineFile& file, TextView model) {
@@ -316,10 +298,9 @@ void copyPermissionsOf(LineFile& file, TextView model) {
 }
 
 void renameOver(LineFile& file, TextView target) {
-    honourInterrupt();
     if (file.state != FileState::Closed) close(file);
     // A file whose writes may have been dropped never replaces another.
-    if (fileStatus != 0) return;
+    if (fileStatus != 0 || interruptLatched(file, FailureSide::Write)) return;
     int error = replaceFile(boundName(file), textOf(target));
     if (error != 0) {
         latch(file, error, FailureSide::Write);
@@ -400,7 +381,6 @@ void writeLine(LineFile& file, TextView text) {
 }
 
 void flushOutput(LineFile& file) {
-    honourInterrupt();
     if (fileStatus == 0 && file.state == FileState::Writing && file.isDevice) handOver(file);
 }
 

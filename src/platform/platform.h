@@ -25,9 +25,6 @@ inline constexpr int ErrorNoSuchFile = 1008;
 inline constexpr int ErrorInterrupted = 1006;  // the keyboard interrupt cut the call short
 inline constexpr int ErrorUnknown = 1007;      // the system gave a number outside 1..32767
 
-// The exit code of a run ended by the keyboard interrupt.
-inline constexpr int InterruptExitCode = 255;
-
 struct OpenResult {
     FileHandle handle = NoHandle;
     int error = 0;  // 0 when handle is open
@@ -35,7 +32,7 @@ struct OpenResult {
 
 struct TransferResult {
     int count = 0;  // bytes moved
-    int error = 0;  // ErrorInterrupted: the keyboard interrupt cut in; the caller may go on
+    int error = 0;  // ErrorInterrupted: the keyboard interrupt cut the transfer short
 };
 
 // Opens an existing file for reading only. A directory does not open
@@ -54,6 +51,8 @@ TransferResult readBlock(FileHandle file, unsigned char* buffer, int size);
 
 // Writes all `count` bytes, or fails: ErrorShortWrite when the system took
 // fewer and gave no reason. The count says how many went out before a failure.
+// Once the keyboard interrupt was pressed, a write that would wait fails at
+// once with ErrorInterrupted.
 TransferResult writeBlock(FileHandle file, const unsigned char* bytes, int count);
 
 // Closes the file; the standard streams are never closed.

@@ -1,5 +1,6 @@
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -58,6 +59,14 @@ void holdStandardStreams() {
     }
 }
 
+// Once the keyboard interrupt was pressed the run is ending: a write that
+// would wait (for a reader that stopped, say) is not begun, so nothing holds
+// the end up.
+bool wouldWait(int fd) {
+    pollfd output{fd, POLLOUT, 0};
+    return ::poll(&output, 1, 0) == 0;
+}
+
 bool isStandardStream(FileHandle file) { return file >= STDIN_FILENO && file <= STDERR_FILENO; }
 
 }  // namespace
@@ -90,6 +99,7 @@ TransferResult readBlock(FileHandle file, unsigned char* buffer, int size) {
 TransferResult writeBlock(FileHandle file, const unsigned char* bytes, int count) {
     int done = 0;
     while (done < count) {
+        if (interruptRequested() && wouldWait(static_cast<int>(file))) return TransferResult{done, ErrorInterrupted};
         ssize_t written = ::write(static_cast<int>(file), bytes + done, static_cast<std::size_t>(count - done));
         if (written > 0) {
             done += static_cast<int>(written);

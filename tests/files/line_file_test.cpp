@@ -685,28 +685,86 @@ TEST_F(LineFileTest, EndingTheProcessWritesOutTheConsoleOnly) {
             bind(other, "VELDRAN.II1");
             openWrite(other);
             writeText(other, "lost", 0);
-            endProcess(3);
+            closeConsole();
+            exitProcess(3);
         },
         ::testing::ExitedWithCode(3), "");
     EXPECT_EQ(visible(readFile(dir / "console.out").value_or("<missing>")), visible("Das war's\r\n"));
     EXPECT_EQ(readFile(dir / "VELDRAN.II1").value_or("<missing>"), "");
 }
 
-TEST_F(LineFileTest, InterruptEndsTheRunAtTheNextOperation) {
-    EXPECT_EXIT(
-        {
-            openConsole();
-            bind(console, "console.out");
-            openWrite(console);
-            writeText(console, "so far", 0);
-            endLine(console);
-            raise(SIGINT);
-            writeText(console, "after", 0);
-            endLine(console);
-            endProcess(0);
-        },
-        ::testing::ExitedWithCode(255), "");
+// The keyboard interrupt, pressed while a list is read and a working file
+// written: from then on every operation latches it and does nothing, however
+// often the status is taken; only the console still hands over what it holds.
+TEST_F(LineFileTest, AfterTheInterruptNothingMoreIsReadWrittenCreatedOrErased) {
+    writeFile(dir / "list", "A\r\nB\r\n");
+    writeFile(dir / "VELDRAN.II2", "kept");
+    writeFile(dir / "VELDRAN.TMP", "kept");
+    bind(console, "console.out");
+    openWrite(console);
+    writeText(console, "so far", 0);
+    endLine(console);
+    unsigned char listBuffer[2];
+    LineFile list;
+    bind(list, "list");
+    openRead(list);
+    attachBuffer(list, listBuffer, sizeof listBuffer);
+    LineFile out;
+    bind(out, "VELDRAN.II1");
+    openWrite(out);
+    writeText(out, "buffered", 0);
+    Text line;
+    readLine(list, line);
+    ASSERT_EQ(line.view(), "A");
+    ASSERT_EQ(takeStatus(), 0);
+
+    interruptFlag.store(true);
+    struct Step {
+        const char* what;
+        std::function<void()> run;
+    };
+    const Step steps[] = {
+        {"readLine", [&] { readLine(list, line); }},
+        {"atEnd", [&] { EXPECT_FALSE(atEnd(list)); }},
+        {"readNextLine", [&] { EXPECT_FALSE(readNextLine(list, line)); }},
+        {"writeText", [&] { writeText(out, "more", 0); }},
+        {"endLine", [&] { endLine(out); }},
+        {"writeLine on the console", [&] { writeLine(console, "after"); }},
+        {"close, which hands nothing over", [&] { close(out); }},
+        {"openRead", [&] {
+             LineFile again;
+             bind(again, "list");
+             openRead(again);
+             EXPECT_EQ(again.state, FileState::Closed);
+         }},
+        {"openWrite", [&] {
+             bind(out, "VELDRAN.II2");
+             openWrite(out);
+             EXPECT_EQ(out.state, FileState::Closed);
+         }},
+        {"openWriteNew", [&] {
+             bind(out, "VELDRAN.TMP");
+             openWriteNew(out);
+             EXPECT_EQ(out.state, FileState::Closed);
+         }},
+        {"erase", [&] {
+             bind(out, "VELDRAN.II2");
+             erase(out);
+         }},
+    };
+    for (const Step& step : steps) {
+        step.run();
+        EXPECT_EQ(takeStatus(), ErrorInterrupted) << step.what;
+        EXPECT_EQ(line.length(), 0) << step.what;
+    }
+    closeConsole();
+    interruptFlag.store(false);
+
     EXPECT_EQ(visible(readFile(dir / "console.out").value_or("<missing>")), visible("so far\r\n"));
+    EXPECT_EQ(readFile(dir / "VELDRAN.II1").value_or("<missing>"), "");
+    EXPECT_EQ(readFile(dir / "VELDRAN.II2").value_or("<missing>"), "kept");
+    EXPECT_EQ(readFile(dir / "VELDRAN.TMP").value_or("<missing>"), "kept");
+    close(list);
 }
 
 }  // namespace
