@@ -20,7 +20,7 @@ inline constexpr int FileNameCapacity = 79;
 
 struct LineFile {
     ShortText<FileNameCapacity> name;  // empty: standard input or output
-    bool nameCut = false;              // bind kept only the first characters: the file never opens
+    bool nameCut = false;              // bind kept only the first characters: the file is never read
     // The directory part that leads to the file, as given with its separator;
     // empty for the current directory. Only lists are read from elsewhere:
     // every file the run writes lies in the current directory.
