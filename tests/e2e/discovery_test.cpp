@@ -229,6 +229,20 @@ TEST(Discovery, ChosenNodelistThatCannotBeOpenedIsNamed) {
           {"VELDRAN.II1", "= "},
           {"VELDRAN.INP", "= " + OldOutput},
           {"VELDRAN.LCK", "= "}}},
+        {"a directory in the directory the word names, named without it",
+         [](const TempDir& dir) {
+             ASSERT_EQ(mkdir((dir / "lists").c_str(), 0755), 0);
+             ASSERT_EQ(mkdir((dir / "lists/NODELIST.123").c_str(), 0755), 0);
+             writeFile(dir / "NODELIST.123", nodelistWithNet("Net_Here"));
+         },
+         {"lists/nodelist.*"},
+         "NODELIST.123",
+         {{"lists", "<dir>"},
+          {"lists/NODELIST.123", "<dir>"},
+          {"NODELIST.123", "= " + nodelistWithNet("Net_Here")},
+          {"VELDRAN.II1", "= "},
+          {"VELDRAN.INP", "= " + OldOutput},
+          {"VELDRAN.LCK", "= "}}},
     };
     for (const UnopenedCase& c : cases) {
         SCOPED_TRACE(c.what);
