@@ -84,7 +84,8 @@ void scanNets() {
 
 }  // namespace
 
-void scanRegion() {
+bool scanRegion() {
+    bool netFound = false;
     TextView line;
     while (keepScanning && readNextLineView(listFile, line, currentLine)) {
         if (startsWith(line, ";")) continue;
@@ -93,11 +94,13 @@ void scanRegion() {
         if (startsWith(currentLine, "ZONE")) takeZone(comma);
         if (currentZone != 2 || !startsWith(currentLine, "HOST")) continue;
         if (!equals(sliceView(currentLine, 6, 2), "24")) continue;
+        netFound = true;
         enterNet();
         makeNodeLine(currentLine);
         scanNets();
     }
     flushRun();
+    return netFound;
 }
 
 }  // namespace nl2veldran

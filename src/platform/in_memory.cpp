@@ -6,6 +6,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 
 namespace nl2veldran {
@@ -44,6 +45,13 @@ std::set<std::string, std::less<>> locksHeld;
 // Advances at every change, so a file changed later is newer.
 std::int64_t clockTicks = 0;
 
+// Set by failDirectoryReads: every listing yields that many entries, then fails.
+struct ListingFault {
+    std::size_t entriesRead;
+    int error;
+};
+std::optional<ListingFault> listingFault;
+
 std::int64_t tick() { return ++clockTicks; }
 
 Entry* entryOf(std::string_view name) {
@@ -77,6 +85,7 @@ void reset() {
     writtenSoFar = 0;
     locksHeld.clear();
     clockTicks = 0;
+    listingFault.reset();
     putDirectory(".");
     putDirectory("..");
 }
@@ -107,6 +116,8 @@ const std::string& standardOutputBytes() { return capturedOutput; }
 std::size_t bytesWritten() { return writtenSoFar; }
 
 void limitWrites(std::size_t bytes) { writesLeft = bytes; }
+
+void failDirectoryReads(std::size_t entriesRead, int error) { listingFault = ListingFault{entriesRead, error}; }
 
 }  // namespace memory
 
@@ -224,14 +235,21 @@ int copyPermissions(std::string_view name, FileHandle file) {
     return fileOf(file) == nullptr ? EBADF : 0;
 }
 
-std::vector<DirectoryEntry> listDirectory(const std::string& directory) {
-    std::vector<DirectoryEntry> listed;
+DirectoryListing listDirectory(const std::string& directory) {
+    DirectoryListing listing;
     // The one directory there is; a name with '/' lies in none.
-    if (directory != "." && directory != "./") return listed;
-    for (const auto& [name, entry] : entries) {
-        listed.push_back(DirectoryEntry{name, entry.kind == EntryKind::Directory, entry.node->modified, true});
+    if (directory != "." && directory != "./") {
+        listing.error = ErrorNoSuchFile;
+        return listing;
     }
-    return listed;
+    for (const auto& [name, entry] : entries) {
+        if (listingFault && listing.entries.size() == listingFault->entriesRead) {
+            listing.error = listingFault->error;
+            break;
+        }
+        listing.entries.push_back(DirectoryEntry{name, entry.kind == EntryKind::Directory, entry.node->modified, true});
+    }
+    return listing;
 }
 
 LockResult lockForRun(std::string_view name) {

@@ -20,7 +20,8 @@ struct ProcessExit {
 };
 
 // Back to a fresh process in an empty directory: no files but "." and "..",
-// no open handles, nothing captured, no write limit, no lock held.
+// no open handles, nothing captured, no write limit, no lock held, no
+// failing directory reads.
 void reset();
 
 // Puts a plain file `name` holding `bytes`, in place of any entry of that name.
@@ -41,5 +42,10 @@ std::size_t bytesWritten();
 // From now on the writes to files store at most `bytes` more between them; a
 // write that finds no room stores what fits and fails as on a full disk.
 void limitWrites(std::size_t bytes);
+
+// From now on every listing of the directory yields its first `entriesRead`
+// entries (in byte order) and then fails with `error`, as a directory whose
+// next block cannot be read.
+void failDirectoryReads(std::size_t entriesRead, int error);
 
 }  // namespace nl2veldran::memory

@@ -3,6 +3,8 @@
 #include "support/run_binary.h"
 #include "support/test_files.h"
 
+#include <grp.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -62,14 +64,24 @@ TEST(StandardStreams, ReaderThatGoesAwayIsAFailedWrite) {
     EXPECT_TRUE(exists(dir / "VELDRAN.II1"));
 }
 
-TEST(StandardStreams, LongNodelistNameIsReportedWhole) {
+// The failure line names a file or a search whole, however long: here a word
+// longer than 255 bytes whose directory cannot be read.
+TEST(StandardStreams, LongNameIsReportedWhole) {
+    if (underWine()) GTEST_SKIP() << "POSIX only: another user and permission bits";
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to run the converter as another user";
     TempDir dir;
-    fs::create_directory(dir / "lists");
-    const std::string name = std::string(247, 'N') + ".123";
-    writeFile(dir / ("lists/" + name), "");
-    RunResult run = runConverterIn(dir.path(), {"lists/*"});
+    const std::string locked = std::string(120, 'L') + "/" + std::string(120, 'M');
+    fs::create_directories(dir / locked);
+    writeFile(dir / (locked + "/NODELIST.123"), "");
+    ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
+    ASSERT_EQ(chmod((dir / locked).c_str(), 0711), 0);
+    const std::string word = locked + "/" + std::string(50, 'N') + "*";
+    RunningConverter running = startConverterIn(dir.path(), {word}, [] {
+        if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(126);
+    });
+    RunResult run = finishConverter(running);
     EXPECT_EQ(run.exitCode, 2);
-    EXPECT_EQ(run.output, "Lesefehler:" + name + "\r\n") << visible(run.output);
+    EXPECT_EQ(run.output, "Lesefehler:" + word + "\r\n") << visible(run.output);
 }
 
 }  // namespace
