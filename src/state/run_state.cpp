@@ -40,6 +40,9 @@ void openSlot(FileSlot& slot, TextView name, SlotMode mode) {
         case SlotMode::Read:
             openRead(slot.file);
             break;
+        case SlotMode::ReadBack:
+            openReadBack(slot.file);
+            break;
         case SlotMode::Write:
             openWrite(slot.file);
             break;

@@ -147,17 +147,41 @@ TEST_F(PlatformTest, ExclusiveCreationMeetsNoExistingEntry) {
     EXPECT_EQ(kindOf("NEW.TMP"), EntryKind::PlainFile);
 }
 
+// A new file `name` through the seam, still open, holding `bytes`.
+FileHandle createdHolding(const std::string& name, const std::string& bytes) {
+    OpenResult created = createExclusively(name);
+    EXPECT_EQ(created.error, 0) << name;
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    EXPECT_EQ(writeBlock(created.handle, data, static_cast<int>(bytes.size())).error, 0);
+    EXPECT_EQ(flushToDisk(created.handle), 0);
+    return created.handle;
+}
+
 TEST_F(PlatformTest, ReplaceTakesTheNewFileWhole) {
     writeThrough("VELDRAN.INP", "old lines\r\n");
-    writeThrough("VELDRAN.TMP", "new lines\r\n");
-    EXPECT_EQ(replaceFile("VELDRAN.TMP", "VELDRAN.INP"), 0);
+    EXPECT_EQ(replaceFile(createdHolding("VELDRAN.TMP", "new lines\r\n"), "VELDRAN.TMP", "VELDRAN.INP"), 0);
     EXPECT_EQ(flushDirectory(), 0);
     EXPECT_EQ(readThrough("VELDRAN.INP"), "new lines\r\n");
     EXPECT_EQ(kindOf("VELDRAN.TMP"), EntryKind::Missing);
 
+    // No old file: the new one takes the name.
+    EXPECT_EQ(replaceFile(createdHolding("NEW.TMP", "first\r\n"), "NEW.TMP", "NEW.INP"), 0);
+    EXPECT_EQ(readThrough("NEW.INP"), "first\r\n");
+
     // A replace without a new file leaves the old one alone.
-    EXPECT_NE(replaceFile("VELDRAN.TMP", "VELDRAN.INP"), 0);
+    EXPECT_NE(replaceFile(createdHolding("OTHER.TMP", "x"), "VELDRAN.TMP", "VELDRAN.INP"), 0);
     EXPECT_EQ(readThrough("VELDRAN.INP"), "new lines\r\n");
+}
+
+// What the open file was renamed over is checked to be that file: another
+// writer in the directory may have put a file of its own under the new name.
+TEST_F(PlatformTest, ReplaceFindsASwappedFile) {
+    writeThrough("VELDRAN.INP", "old lines\r\n");
+    FileHandle ours = createdHolding("VELDRAN.TMP", "our lines\r\n");
+    EXPECT_EQ(removeFile("VELDRAN.TMP"), 0);
+    writeThrough("VELDRAN.TMP", "foreign lines\r\n");
+    EXPECT_EQ(replaceFile(ours, "VELDRAN.TMP", "VELDRAN.INP"), ErrorNotSameFile);
+    EXPECT_EQ(readThrough("VELDRAN.INP"), "foreign lines\r\n");
 }
 
 TEST_F(PlatformTest, RemovingTakesFilesButNoDirectory) {
