@@ -362,8 +362,19 @@ TEST(FaultRun, WorkingFileThatCannotBeReadInTheMergeIsReportedAndKept) {
             makeLink(dir, name, "/proc/self/mem");
         };
     };
+    // A working file is read back only as the run made it: never through a
+    // link, which could make the nodelist's lines, or anyone's, the map's.
+    const auto byLinkToTheNodelist = [](const std::string& name) {
+        return [name](const TempDir& dir) {
+            std::filesystem::remove(dir / name);
+            makeLink(dir, name, "NODELIST.123");
+        };
+    };
     const std::string upToMerge = SmallRunUpToMerge + MergeHeader;
     const VanishingCase cases[] = {
+        {"VELDRAN.II1 turned into a link", "VELDRAN.II1", false, byLinkToTheNodelist("VELDRAN.II1"),
+         "-> NODELIST.123", upToMerge + "Lesefehler:VELDRAN.II1\r\n",
+         {{"VELDRAN.II2", "= " + SmallPointLines}, {"VELDRAN.INP", "= " + OldOutput}}},
         {"VELDRAN.II1 opens no more", "VELDRAN.II1", false, byDirectory("VELDRAN.II1"), "<dir>",
          upToMerge + "Lesefehler:VELDRAN.II1\r\n",
          {{"VELDRAN.II2", "= " + SmallPointLines}, {"VELDRAN.INP", "= " + OldOutput}}},
