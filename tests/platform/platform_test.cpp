@@ -178,10 +178,11 @@ TEST_F(PlatformTest, ReplaceTakesTheNewFileWhole) {
 TEST_F(PlatformTest, ReplaceFindsASwappedFile) {
     writeThrough("VELDRAN.INP", "old lines\r\n");
     FileHandle ours = createdHolding("VELDRAN.TMP", "our lines\r\n");
-    EXPECT_EQ(removeFile("VELDRAN.TMP"), 0);
+    fs::rename("VELDRAN.TMP", "MOVED.TMP");
     writeThrough("VELDRAN.TMP", "foreign lines\r\n");
     EXPECT_EQ(replaceFile(ours, "VELDRAN.TMP", "VELDRAN.INP"), ErrorNotSameFile);
     EXPECT_EQ(readThrough("VELDRAN.INP"), "foreign lines\r\n");
+    EXPECT_EQ(readThrough("MOVED.TMP"), "our lines\r\n");
 }
 
 TEST_F(PlatformTest, RemovingTakesFilesButNoDirectory) {
@@ -290,6 +291,26 @@ TEST_F(PlatformTest, NamesAreUtf8OnEverySystem) {
     EXPECT_TRUE(fs::exists(fs::path(u8"Gr\u00fcnhagen.123")));
     EXPECT_NE(entryNamed(listDirectory("."), name), nullptr);
     EXPECT_EQ(readThrough(name), "x");
+}
+
+// The run's own files and its lock are never reached through a link, which
+// could lead out of the directory.
+TEST_F(PlatformTest, OwnFilesAndTheLockAreNeverOpenedThroughALink) {
+#ifdef _WIN32
+    GTEST_SKIP() << "symbolic links need a privilege on Windows";
+#else
+    writeThrough("TARGET", "x");
+    fs::create_symlink("TARGET", "LINK");
+    fs::create_symlink("NOWHERE", "DANGLING");
+    OpenResult own = openOwnForReading("TARGET");
+    ASSERT_EQ(own.error, 0);
+    EXPECT_EQ(closeFile(own.handle), 0);
+    EXPECT_NE(openOwnForReading("LINK").error, 0);
+    EXPECT_NE(openOwnForReading("DANGLING").error, 0);
+    EXPECT_EQ(lockForRun("LINK"), LockResult::Failed);
+    EXPECT_EQ(lockForRun("DANGLING"), LockResult::Failed);
+    EXPECT_FALSE(fs::exists("NOWHERE"));
+#endif
 }
 
 TEST_F(PlatformTest, SecondLockOnTheSameFileIsHeldElsewhere) {
