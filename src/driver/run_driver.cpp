@@ -6,8 +6,8 @@
 #include "files/console.h"
 #include "nodelist/region_scan.h"
 #include "order/final_merge.h"
-#include "pointlist/pointlist_location.h"
 #include "platform/platform.h"
+#include "pointlist/pointlist_location.h"
 #include "pointlist/pointlist_scan.h"
 #include "state/run_state.h"
 

@@ -56,8 +56,9 @@ TransferResult readBlock(FileHandle file, unsigned char* buffer, int size);
 
 // Writes all `count` bytes, or fails: ErrorShortWrite when the system took
 // fewer and gave no reason. The count says how many went out before a failure.
-// Once the keyboard interrupt was pressed, a write that would wait fails at
-// once with ErrorInterrupted.
+// A write that waits (for a stopped reader, say) is cut short by the keyboard
+// interrupt, and on POSIX, once it was pressed, one that would wait is not
+// begun: ErrorInterrupted either way.
 TransferResult writeBlock(FileHandle file, const unsigned char* bytes, int count);
 
 // Closes the file; the standard streams are never closed.
