@@ -15,8 +15,11 @@ build:
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
 # Converts each bundled example pair in a fresh temporary directory and shows
-# the result: the lists of the old format, then today's.
-demo: build
+# the result: the lists of the old format, then today's. Builds the converter
+# only: the tests would take minutes on a small machine.
+demo:
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target nl2veldran
 	scripts/demo.sh $(BUILD_DIR)/nl2veldran examples
 	scripts/demo.sh $(BUILD_DIR)/nl2veldran examples/today
 

@@ -34,8 +34,9 @@ ${licence_body}
 ")
 
 # --- changelog -------------------------------------------------------------
-# CHANGELOG.md holds "## <version> (<yyyy-mm-dd>)" headings, newest first.
-# Under each stand paragraphs and items ("- text", further lines indented by
+# CHANGELOG.md holds "## [<version>] - <yyyy-mm-dd>" headings, newest first,
+# below an "## [Unreleased]" heading whose items belong to no version yet and
+# so stay out. Under each version stand paragraphs and items ("- text", further lines indented by
 # two blanks), and perhaps "### <kind>" headings (Added, Changed, ...) whose
 # items the Debian changelog nests under "* <kind>:". Lines are wrapped anew,
 # as the Debian changelog wants them within 80 columns.
@@ -96,6 +97,7 @@ set(first_version "")
 set(item "")  # the text of the item or paragraph being read
 set(item_is_paragraph FALSE)
 set(in_section FALSE)
+set(in_unreleased FALSE)
 foreach(line IN LISTS changelog_lines)
   if(NOT item STREQUAL "" AND (line MATCHES "^  +[^ ]" OR (item_is_paragraph AND line MATCHES "^[^-# ]")))
     string(STRIP "${line}" line)
@@ -110,7 +112,13 @@ foreach(line IN LISTS changelog_lines)
     endif()
     set(item "")
   endif()
-  if(line MATCHES "^## ([^ ]+) \\(([0-9][0-9][0-9][0-9])-([0-9][0-9])-([0-9][0-9])\\)$")
+  if(line STREQUAL "## [Unreleased]")
+    if(NOT first_version STREQUAL "")
+      message(FATAL_ERROR "CHANGELOG.md: '## [Unreleased]' stands above the newest version, not below '${first_version}'")
+    endif()
+    set(in_unreleased TRUE)
+  elseif(line MATCHES "^## \\[([0-9][0-9A-Za-z.+~-]*)\\] - ([0-9][0-9][0-9][0-9])-([0-9][0-9])-([0-9][0-9])$")
+    set(in_unreleased FALSE)
     set(version ${CMAKE_MATCH_1})
     set(year ${CMAKE_MATCH_2})
     set(day_text ${CMAKE_MATCH_4})
@@ -129,9 +137,9 @@ foreach(line IN LISTS changelog_lines)
         "\n -- ${NL2VELDRAN_MAINTAINER}  ${weekday}, ${day_text} ${month_name} ${year} 00:00:00 +0000\n")
     set(in_section FALSE)
   elseif(line MATCHES "^## ")
-    message(FATAL_ERROR "CHANGELOG.md: a version heading reads '## <version> (<yyyy-mm-dd>)', not '${line}'")
-  elseif(first_version STREQUAL "")
-    # The title and the introduction.
+    message(FATAL_ERROR "CHANGELOG.md: a version heading reads '## [<version>] - <yyyy-mm-dd>', not '${line}'")
+  elseif(first_version STREQUAL "" OR in_unreleased)
+    # The title, the introduction and what no version holds yet.
   elseif(line MATCHES "^### (.+)$")
     nl2veldran_wrap("${CMAKE_MATCH_1}:" "  * " "    " debian_changelog)
     set(in_section TRUE)

@@ -1,6 +1,6 @@
 # Install rules and the packages: on Windows the release archive, elsewhere
-# the Debian package with the executable, its man page, the copyright and the
-# changelog.
+# the Debian package with the executable, its man page, the copyright, the
+# changelog, the README and the example lists.
 if(WIN32)
   include(${CMAKE_CURRENT_LIST_DIR}/windows_archive.cmake)
   return()
@@ -36,12 +36,27 @@ if(NL2VELDRAN_GZIP)
     COMMAND ${NL2VELDRAN_GZIP} -9 -n -c ${NL2VELDRAN_DEBIAN_CHANGELOG} > ${NL2VELDRAN_DEBIAN_CHANGELOG}.gz
     DEPENDS ${NL2VELDRAN_DEBIAN_CHANGELOG}
     VERBATIM)
-  add_custom_target(nl2veldran_docs ALL DEPENDS ${NL2VELDRAN_MAN_PAGE}.gz ${NL2VELDRAN_DEBIAN_CHANGELOG}.gz)
+  # The README and the changelog as they are, compressed as Debian wants
+  # every text of more than 4 kB in /usr/share/doc.
+  set(NL2VELDRAN_USER_DOCS_INSTALLED "")
+  foreach(text README.md CHANGELOG.md)
+    set(text_compressed ${PROJECT_BINARY_DIR}/doc/${text}.gz)
+    add_custom_command(
+      OUTPUT ${text_compressed}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/doc
+      COMMAND ${NL2VELDRAN_GZIP} -9 -n -c ${PROJECT_SOURCE_DIR}/${text} > ${text_compressed}
+      DEPENDS ${PROJECT_SOURCE_DIR}/${text}
+      VERBATIM)
+    list(APPEND NL2VELDRAN_USER_DOCS_INSTALLED ${text_compressed})
+  endforeach()
+  add_custom_target(nl2veldran_docs ALL
+                    DEPENDS ${NL2VELDRAN_MAN_PAGE}.gz ${NL2VELDRAN_DEBIAN_CHANGELOG}.gz ${NL2VELDRAN_USER_DOCS_INSTALLED})
   set(NL2VELDRAN_MAN_INSTALLED ${NL2VELDRAN_MAN_PAGE}.gz)
   set(NL2VELDRAN_CHANGELOG_INSTALLED ${NL2VELDRAN_DEBIAN_CHANGELOG}.gz)
 else()
   set(NL2VELDRAN_MAN_INSTALLED ${NL2VELDRAN_MAN_PAGE})
   set(NL2VELDRAN_CHANGELOG_INSTALLED ${NL2VELDRAN_DEBIAN_CHANGELOG})
+  set(NL2VELDRAN_USER_DOCS_INSTALLED ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/CHANGELOG.md)
 endif()
 
 install(TARGETS nl2veldran RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Runtime)
@@ -59,6 +74,11 @@ endif()
 install(FILES ${NL2VELDRAN_MAN_INSTALLED} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT Runtime)
 install(FILES ${NL2VELDRAN_COPYRIGHT_FILE} DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT Runtime)
 install(FILES ${NL2VELDRAN_CHANGELOG_INSTALLED} DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT Runtime)
+install(FILES ${NL2VELDRAN_USER_DOCS_INSTALLED} DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT Runtime)
+# The example pairs byte for byte and uncompressed, so that they can be copied
+# and converted as they are; git's own files stay out.
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples COMPONENT Runtime
+        PATTERN ".*" EXCLUDE)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME nl2veldran)

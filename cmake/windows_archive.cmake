@@ -1,11 +1,22 @@
 # The Windows release archive, nl2veldran-<version>-win64.zip: one folder with
-# nl2veldran.exe, the README, the licence, the changelog and the example lists
+# nl2veldran.exe, README.txt, LICENSE.txt, CHANGELOG.txt and the example lists
 # to try it on.
 set(NL2VELDRAN_ARCHIVE_NAME nl2veldran-${PROJECT_VERSION}-win64)
 
 install(TARGETS nl2veldran RUNTIME DESTINATION . COMPONENT Runtime)
-install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/CHANGELOG.md
-        DESTINATION . COMPONENT Runtime)
+# The texts as .txt files with CR LF line ends, so that a double click opens
+# them in Notepad and every Windows editor shows their lines.
+foreach(text README.md LICENSE CHANGELOG.md)
+  get_filename_component(text_stem ${text} NAME_WE)
+  set(text_source ${PROJECT_SOURCE_DIR}/${text})
+  set(text_copy ${PROJECT_BINARY_DIR}/archive-texts/${text_stem}.txt)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${text_source})
+  file(READ ${text_source} text_content)
+  string(REPLACE "\r\n" "\n" text_content "${text_content}")
+  string(REPLACE "\n" "\r\n" text_content "${text_content}")
+  file(WRITE ${text_copy} "${text_content}")
+  install(FILES ${text_copy} DESTINATION . COMPONENT Runtime)
+endforeach()
 # The example pairs as they are, byte for byte; git's own files stay out.
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/ DESTINATION examples COMPONENT Runtime
         PATTERN ".*" EXCLUDE)

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Packs the Windows release archive in a configured and built Windows build
-# directory, then checks that it holds exactly the .exe, the README, the
-# licence, the changelog and the example lists, the texts byte for byte as in
-# the repository, and that the .exe is a 64-bit console program that needs no
-# DLL beside it. Usage: scripts/archive-check.sh WINDOWS_BUILD_DIR
+# directory, then checks that it holds exactly the .exe, README.txt,
+# LICENSE.txt, CHANGELOG.txt and the example lists, the texts as the
+# repository's with CR LF line ends, the examples byte for byte, and that the
+# .exe is a 64-bit console program that needs no DLL beside it and carries a
+# version resource naming this version. Usage: scripts/archive-check.sh WINDOWS_BUILD_DIR
 set -euo pipefail
 
 if [ $# -ne 1 ]; then
@@ -16,7 +17,7 @@ if [ ! -f "$build/CPackConfig.cmake" ] || [ ! -f "$build/nl2veldran.exe" ]; then
     echo "archive-check: $build is not a built Windows build directory" >&2
     exit 1
 fi
-for tool in unzip x86_64-w64-mingw32-objdump; do
+for tool in unzip x86_64-w64-mingw32-objdump x86_64-w64-mingw32-windres; do
     if ! command -v "$tool" >/dev/null; then
         echo "archive-check: $tool is missing (apt-get install unzip binutils-mingw-w64-x86-64)" >&2
         exit 1
@@ -40,9 +41,12 @@ fi
 
 echo "== $(basename "$archive")"
 unzip -l "$archive"
-# The texts at the top and every example file of the repository but git's own.
-texts=$(printf '%s\n' CHANGELOG.md LICENSE README.md; cd "$source" && find examples -type f ! -name '.*')
-expected=$( (sed "s|^|$folder/|" <<<"$texts"; echo "$folder/nl2veldran.exe") | LC_ALL=C sort)
+# The texts at the top, each the .txt copy of a repository file, and every
+# example file of the repository but git's own.
+texts="CHANGELOG.md:CHANGELOG.txt LICENSE:LICENSE.txt README.md:README.txt"
+examples=$(cd "$source" && find examples -type f ! -name '.*')
+expected=$( (for text in $texts; do echo "$folder/${text#*:}"; done
+             sed "s|^|$folder/|" <<<"$examples"; echo "$folder/nl2veldran.exe") | LC_ALL=C sort)
 # Files only: the folders are implied by them.
 listed=$(unzip -Z1 "$archive" | grep -v '/$' | LC_ALL=C sort)
 if [ "$listed" != "$expected" ]; then
@@ -57,7 +61,15 @@ root=$(mktemp -d "${TMPDIR:-/tmp}/nl2veldran-archive-XXXXXX")
 trap 'rm -rf "$root"' EXIT
 unzip -q "$archive" -d "$root"
 failed=0
-for name in $texts; do
+for text in $texts; do
+    # Every line of the copy ends with CR LF; without the CRs it is the repository's file.
+    copy=$root/$folder/${text#*:}
+    if grep -q $'[^\r]$' "$copy" || grep -qx '' "$copy" || ! tr -d '\r' <"$copy" | cmp -s "$source/${text%%:*}" -; then
+        echo "archive-check: ${text#*:} in the archive is not ${text%%:*} with CR LF line ends" >&2
+        failed=1
+    fi
+done
+for name in $examples; do
     if ! cmp -s "$source/$name" "$root/$folder/$name"; then
         echo "archive-check: $name in the archive differs from the repository's" >&2
         failed=1
@@ -81,6 +93,24 @@ for dll in $dlls; do
             failed=1
             ;;
     esac
+done
+# The version resource, read back from the .exe as the resource compiler
+# decompiles it: the numbers, the strings and the copyright of LICENSE.
+resource=$(x86_64-w64-mingw32-windres -i "$exe" -O rc 2>&1) || {
+    echo "archive-check: nl2veldran.exe carries no resource windres can read: $resource" >&2
+    exit 1
+}
+numbers="$(sed 's/\./, /g' <<<"$version"), 0"
+copyright=$(grep -m1 '^Copyright (c) ' "$source/LICENSE")
+echo "== nl2veldran.exe version resource"
+sed -n '/VERSIONINFO/,$p' <<<"$resource"
+for wanted in "FILEVERSION $numbers" "PRODUCTVERSION $numbers" \
+              "VALUE \"FileVersion\", \"$version\"" "VALUE \"ProductVersion\", \"$version\"" \
+              "VALUE \"ProductName\", \"nl2veldran\"" "VALUE \"LegalCopyright\", \"$copyright\""; do
+    if ! grep -Fq "$wanted" <<<"$resource"; then
+        echo "archive-check: the version resource of nl2veldran.exe lacks: $wanted" >&2
+        failed=1
+    fi
 done
 [ $failed -eq 0 ] || exit 1
 echo "== archive-check passed: $(basename "$archive")"

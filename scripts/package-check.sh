@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the Debian package in a configured and built build directory, then
-# checks that it holds the executable, the man page, the copyright and the
-# changelog, that the executable is hardened and runs, and that lintian finds
-# no error and no warning. Usage: scripts/package-check.sh BUILD_DIR
+# checks that it holds the executable, the man page, the copyright, the
+# changelog, the README and the example lists (the texts and examples as in
+# the repository), that the executable is hardened and runs, and that lintian
+# finds no error and no warning. Usage: scripts/package-check.sh BUILD_DIR
 set -euo pipefail
 
 if [ $# -ne 1 ]; then
@@ -10,6 +11,7 @@ if [ $# -ne 1 ]; then
     exit 2
 fi
 build=$(cd "$1" && pwd)
+source=$(cd "$(dirname "$0")/.." && pwd)
 if [ ! -f "$build/CPackConfig.cmake" ]; then
     echo "package-check: $build is not a configured build directory" >&2
     exit 1
@@ -47,6 +49,12 @@ require '^\./usr/bin/nl2veldran$' usr/bin/nl2veldran
 require '^\./usr/share/man/man1/nl2veldran\.1(\.gz)?$' usr/share/man/man1/nl2veldran.1
 require '^\./usr/share/doc/nl2veldran/copyright$' usr/share/doc/nl2veldran/copyright
 require '^\./usr/share/doc/nl2veldran/changelog\.gz$' usr/share/doc/nl2veldran/changelog.gz
+require '^\./usr/share/doc/nl2veldran/README\.md\.gz$' usr/share/doc/nl2veldran/README.md.gz
+require '^\./usr/share/doc/nl2veldran/CHANGELOG\.md\.gz$' usr/share/doc/nl2veldran/CHANGELOG.md.gz
+examples=$(cd "$source" && find examples -type f ! -name '.*' | LC_ALL=C sort)
+for name in $examples; do
+    require "^\\./usr/share/doc/nl2veldran/${name//./\\.}\$" "usr/share/doc/nl2veldran/$name"
+done
 [ $failed -eq 0 ] || exit 1
 
 # The packaged binary must run and name the version the package carries
@@ -54,6 +62,22 @@ require '^\./usr/share/doc/nl2veldran/changelog\.gz$' usr/share/doc/nl2veldran/c
 root=$(mktemp -d "${TMPDIR:-/tmp}/nl2veldran-package-XXXXXX")
 trap 'rm -rf "$root"' EXIT
 dpkg-deb -x "$deb" "$root"
+
+# The texts and the examples a user reads and copies are the repository's.
+docs=$root/usr/share/doc/nl2veldran
+for text in README.md CHANGELOG.md; do
+    if ! gzip -dc "$docs/$text.gz" | cmp -s "$source/$text" -; then
+        echo "package-check: $text.gz in the package is not the repository's $text" >&2
+        failed=1
+    fi
+done
+for name in $examples; do
+    if ! cmp -s "$source/$name" "$docs/$name"; then
+        echo "package-check: $name in the package differs from the repository's" >&2
+        failed=1
+    fi
+done
+[ $failed -eq 0 ] || exit 1
 version=$(dpkg-deb -f "$deb" Version)
 version=${version%-*}
 answer=$("$root/usr/bin/nl2veldran" --version | tr -d '\r')

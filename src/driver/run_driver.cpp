@@ -34,6 +34,7 @@ void say(TextView text) {
 
 void showUsage() {
     say("Aufruf: nl2veldran [NODELIST-Name oder Muster]");
+    say("        nl2veldran --version   zeigt die Version");
     say("");
     say("Erstellt VELDRAN.INP fuer Region 2:24 aus der NODELIST und der POINTS24-Liste");
     say("im aktuellen Verzeichnis. Ohne Angabe wird \"nodelist.*\" gesucht; gewaehlt");
@@ -43,7 +44,8 @@ void showUsage() {
     say("");
     say("Ende-Codes: 0 fertig, VELDRAN.INP ist neu geschrieben");
     say("            1 keine NODELIST gefunden");
-    say("            2 Lese- oder Schreibfehler, oder keine POINTS24-Liste gefunden");
+    say("            2 Lese- oder Schreibfehler, keine POINTS24-Liste gefunden,");
+    say("              kein Netz der Region 2:24 oder die NODELIST noch gepackt");
     say("            3 ein anderer Lauf in diesem Verzeichnis erstellt VELDRAN.INP gerade");
     say("            255 abgebrochen");
 }

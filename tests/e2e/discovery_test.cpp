@@ -313,6 +313,8 @@ TEST(Discovery, HelpAndVersionAnswerAndConvertNothing) {
     RunResult help = runConverterIn(dir.path(), {"--help", "NODELIST.123"});
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_EQ(help.output.rfind("Aufruf: nl2veldran", 0), 0u) << visible(help.output);
+    EXPECT_NE(help.output.find("\r\n        nl2veldran --version   zeigt die Version\r\n"), std::string::npos)
+        << visible(help.output);
     EXPECT_TRUE(allLinesEndWithCrLf(help.output)) << visible(help.output);
     expectListing(dir, untouched);
 
