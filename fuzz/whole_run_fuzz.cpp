@@ -45,6 +45,7 @@ const std::string NoPointlistEnding =
     "Lesefehler:points24.123\r\nLesefehler:points24.116\r\nLesefehler:points24.130\r\n\r\n"
     "Notfalls die POINTS24.??? auf die Endung der NODELIST kopieren !\r\n";
 const std::string WriteFailureLine = "Schreibfehler:";
+const std::string NoNetLine = "In NODELIST.123 steht kein Netz der Region 2:24 !!!\r\n";
 
 [[noreturn]] void fail(const char* what, const std::string& detail = std::string()) {
     std::fprintf(stderr, "whole run: %s %s\n", what, detail.c_str());
@@ -52,13 +53,15 @@ const std::string WriteFailureLine = "Schreibfehler:";
 }
 
 // The ways a run on these inputs may end.
-enum class End { Converted, NoPointlist, WriteFailed };
+enum class End { Converted, NoNet, NoPointlist, WriteFailed };
 
 // The exit code of each end: the one place to change when ends get codes of their own.
 int expectedExitCode(End end) {
     switch (end) {
         case End::Converted:
             return ExitDone;
+        case End::NoNet:
+            return ExitFileFailed;
         case End::NoPointlist:
             return ExitFileFailed;
         case End::WriteFailed:
@@ -115,6 +118,7 @@ void startAsNewProcess() {
     // Clamped to the pool's real size: the whole pool, as at the start.
     limitEntryPool(std::numeric_limits<int>::max());
     renew(nodelistName);
+    renew(nodelistDirectory);
     renew(pointlistName);
     renew(currentLine);
     renew(currentNet);
@@ -191,13 +195,25 @@ void checkExitCode(const RunResult& run, End end) {
     if (run.exitCode != expectedExitCode(end)) fail("the converter ended with exit code", std::to_string(run.exitCode));
 }
 
-// A run on a disk with room to spare: either converted, or stopped for want
-// of a point list.
+// A run on a disk with room to spare: converted, or stopped for want of a
+// net of the region or of a point list. Every net found puts at least its
+// host's line into VELDRAN.II1, so an empty one means none was found.
 void checkRun(const RunResult& run, const Input& input) {
     if (!beginsWith(run.console, Opening)) fail("the console does not begin with the phase message");
+    if (run.console == Opening + NoNetLine) {
+        checkExitCode(run, End::NoNet);
+        if (input.pointlist) {
+            checkFilesLeft(run, input, {Nodelist, Pointlist, NodeLines, LockFile});
+        } else {
+            checkFilesLeft(run, input, {Nodelist, NodeLines, LockFile});
+        }
+        if (!run.files.at(NodeLines).empty() || run.written != 0) fail("a run that found no net wrote node lines");
+        return;
+    }
     if (!input.pointlist) {
         checkExitCode(run, End::NoPointlist);
         checkFilesLeft(run, input, {Nodelist, NodeLines, LockFile});
+        if (run.files.at(NodeLines).empty()) fail("a run that found no net went on to the point phase");
         checkMapLines(run.files.at(NodeLines), NodeLines);
         if (!endsWith(run.console, NoPointlistEnding)) fail("the console does not end with the three attempts and the advice");
         if (run.written != run.files.at(NodeLines).size()) fail("VELDRAN.II1 lost bytes that were written to it");
@@ -205,6 +221,7 @@ void checkRun(const RunResult& run, const Input& input) {
     }
     checkExitCode(run, End::Converted);
     checkFilesLeft(run, input, {Nodelist, Pointlist, MapFile, LockFile});
+    if (run.files.at(MapFile).empty()) fail("a run that found no net made a map");
     checkMapLines(run.files.at(MapFile), MapFile);
     if (!endsWith(run.console, Closing)) fail("the console does not end with the closing message");
     // The working files together hold what VELDRAN.INP holds, so the merge

@@ -1,6 +1,8 @@
 #include "driver/run_driver.h"
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "driver/nodelist_discovery.h"
 #include "files/console.h"
@@ -100,12 +102,25 @@ void stopOnLatchedFailure() {
     if (fileStatus != 0) stopWithFailure(latchedFailure);
 }
 
+// Each word names lists or is a pattern for them; without one, "nodelist.*" is.
 void chooseNodelist(int argc, char** argv) {
-    nodelistName = firstWordOf(argc, argv);
-    if (nodelistName.length() == 0) assign(nodelistName, "nodelist.*");
-    if (findNodelist()) return;
-    say("Es konnte keine NODELIST gefunden werden !!!");
-    endRun(ExitNoNodelist);
+    std::vector<std::string> words = commandWordsOf(argc, argv);
+    if (words.empty()) words.emplace_back("nodelist.*");
+    DiscoveryOutcome found = findNodelist(words);
+    switch (found.result) {
+        case Discovery::Chosen:
+            return;
+        case Discovery::NoneFound:
+            say("Es konnte keine NODELIST gefunden werden !!!");
+            endRun(ExitNoNodelist);
+        case Discovery::StillPacked:
+            writeText(console, TextView(found.packedName), 0);
+            say(" ist noch gepackt - bitte erst auspacken !!!");
+            endRun(ExitFileFailed);
+        case Discovery::SearchFailed:
+            writeFailureLine(ReadFailure, TextView(found.failedWord));
+            endRun(ExitFileFailed);
+    }
 }
 
 // Two runs in one directory would write the same files at once. The lock file
@@ -129,20 +144,27 @@ void lockTheDirectory() {
 // VELDRAN.II1 failed too; else VELDRAN.II1 is. VELDRAN.II1 is made anew, so
 // that nothing under its name (a link) leads elsewhere.
 void openNodePhaseFiles() {
-    openSlot(listSlot, nodelistName, SlotMode::Read);
+    openSlot(listSlot, nodelistName, SlotMode::Read, nodelistDirectory);
     openSlot(runSlot, "VELDRAN.II1", SlotMode::WriteNew);
     if (fileStatus == 0) return;
     if (listFile.state != FileState::Reading) stopNaming(ReadFailure, nodelistName);
     stopWithFailure(latchedFailure);
 }
 
+// A list without a net of the region (cut short, packed, of another region)
+// would make a map of points alone; the old map is worth more.
 void runNodePhase() {
     say("Erstelle VELDRAN.INP fuer Region 2:24\r\n");
     startNodePhase();
-    scanRegion();
+    bool netFound = scanRegion();
     close(listFile);
     close(runFile);
     stopOnLatchedFailure();
+    if (netFound) return;
+    writeText(console, "In ", 0);
+    writeText(console, nodelistName, 0);
+    say(" steht kein Netz der Region 2:24 !!!");
+    endRun(ExitFileFailed);
 }
 
 void runPointPhase() {

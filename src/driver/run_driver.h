@@ -8,8 +8,11 @@ namespace nl2veldran {
 
 enum ExitCode : int {
     ExitDone = 0,           // VELDRAN.INP written, or --help or --version answered
-    ExitNoNodelist = 1,     // no entry matched with a numeric extension
-    ExitFileFailed = 2,     // a file could not be opened, read or written; no new VELDRAN.INP
+    ExitNoNodelist = 1,     // no entry matched with a numeric extension, nor a packed list
+    // A file could not be opened, read or written, a directory not searched to
+    // its end, the nodelist holds no net of the region or this week's list is
+    // still packed; no new VELDRAN.INP.
+    ExitFileFailed = 2,
     ExitOtherRun = 3,       // another run in this directory holds VELDRAN.LCK
     ExitInterrupted = 255,  // the keyboard interrupt
 };

@@ -8,27 +8,22 @@
 namespace nl2veldran {
 
 std::vector<std::string> sortedEntries(const std::string& directory) {
+    DirectoryListing listing = listDirectory(directory);
     std::vector<std::string> names;
-    for (DirectoryEntry& entry : listDirectory(directory)) names.push_back(std::move(entry.name));
+    if (listing.error != 0) return names;
+    for (DirectoryEntry& entry : listing.entries) names.push_back(std::move(entry.name));
     std::sort(names.begin(), names.end());
     return names;
 }
 
-std::vector<std::string> newestFirstEntries(const std::string& directory) {
-    std::vector<DirectoryEntry> entries = listDirectory(directory);
-    std::sort(entries.begin(), entries.end(), [](const DirectoryEntry& a, const DirectoryEntry& b) {
-        if (a.timeKnown != b.timeKnown) return a.timeKnown;
-        if (a.timeKnown && a.modified != b.modified) return a.modified > b.modified;
-        return a.name < b.name;
-    });
-    std::vector<std::string> names;
-    names.reserve(entries.size());
-    for (DirectoryEntry& entry : entries) names.push_back(std::move(entry.name));
-    return names;
+bool newestFirst(const DirectoryEntry& a, const DirectoryEntry& b) {
+    if (a.timeKnown != b.timeKnown) return a.timeKnown;
+    if (a.timeKnown && a.modified != b.modified) return a.modified > b.modified;
+    return a.name < b.name;
 }
 
-std::string caseVariantOf(const std::string& name) {
-    for (const std::string& entry : sortedEntries(".")) {
+std::string caseVariantOf(const std::string& directory, const std::string& name) {
+    for (const std::string& entry : sortedEntries(directory.empty() ? "." : directory)) {
         if (equalIgnoringCase(entry, name)) return entry;
     }
     return std::string();

@@ -182,9 +182,11 @@ void startWriting(LineFile& file, FileHandle handle) {
 
 }  // namespace
 
-void bind(LineFile& file, TextView name) {
+void bind(LineFile& file, TextView name, std::string_view directory) {
     if (file.state != FileState::Closed) close(file);
-    file.name = ShortText<79>(name);
+    file.name = ShortText<FileNameCapacity>(name);
+    file.nameCut = name.length > FileNameCapacity;
+    file.directory = directory;
 }
 
 void openRead(LineFile& file) {
@@ -195,16 +197,18 @@ void openRead(LineFile& file) {
         return;
     }
     std::string name = boundName(file);
-    // Lists are opened in the current directory only, and by the whole name:
-    // the system would read a name only up to a NUL byte.
-    if (std::any_of(name.begin(), name.end(), endsDirectoryPart) || name.find('\0') != std::string::npos) {
+    // A list is opened by its whole name in the directory it was found in: a
+    // cut name or one the system would read only up to a NUL byte could open
+    // another file, and so could a directory part of the name's own.
+    if (file.nameCut || std::any_of(name.begin(), name.end(), endsDirectoryPart) ||
+        name.find('\0') != std::string::npos || file.directory.find('\0') != std::string::npos) {
         latch(file, ErrorNoSuchFile, FailureSide::Read);
         return;
     }
-    OpenResult opened = openWith(openForReading, name);
+    OpenResult opened = openWith(openForReading, file.directory + name);
     if (opened.error == ErrorNoSuchFile) {
-        std::string variant = caseVariantOf(name);
-        if (!variant.empty()) opened = openWith(openForReading, variant);
+        std::string variant = caseVariantOf(file.directory, name);
+        if (!variant.empty()) opened = openWith(openForReading, file.directory + variant);
     }
     if (opened.error != 0) {
         latch(file, opened.error, FailureSide::Read);

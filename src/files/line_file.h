@@ -4,6 +4,9 @@
 // and erasing still go ahead, and closing still hands over what was buffered.
 #pragma once
 
+#include <string>
+#include <string_view>
+
 #include "files/file_status.h"
 #include "platform/platform.h"
 #include "text/short_text.h"
@@ -12,8 +15,16 @@ namespace nl2veldran {
 
 enum class FileState { Closed, Reading, Writing };
 
+// The longest name a line file keeps.
+inline constexpr int FileNameCapacity = 79;
+
 struct LineFile {
-    ShortText<79> name;  // empty: standard input or output
+    ShortText<FileNameCapacity> name;  // empty: standard input or output
+    bool nameCut = false;              // bind kept only the first characters: the file is never read
+    // The directory part that leads to the file, as given with its separator;
+    // empty for the current directory. Only lists are read from elsewhere:
+    // every file the run writes lies in the current directory.
+    std::string directory;
     FileState state = FileState::Closed;
     FailureSide openSide = FailureSide::Read;  // of the last open attempt
     FileHandle handle = NoHandle;              // open while Reading or Writing
@@ -31,12 +42,14 @@ struct LineFile {
     LineFile& operator=(const LineFile&) = delete;
 };
 
-// Closes `file` if it is open and records `name`, cut to 79 characters.
-void bind(LineFile& file, TextView name);
+// Closes `file` if it is open and records `name`, cut to FileNameCapacity
+// characters, and the directory part that leads to it.
+void bind(LineFile& file, TextView name, std::string_view directory = {});
 
-// Opens the bound file for reading. When no file of the exact name exists, the
-// first directory entry (in byte order) that equals it apart from ASCII case is
-// opened. A name with '/' or a NUL byte, or a directory, never opens.
+// Opens the bound file for reading, in its directory. When no file of the
+// exact name exists, the first entry there (in byte order) that equals it
+// apart from ASCII case is opened. A cut name, a name with a directory part of
+// its own or a NUL byte, or a directory never opens.
 void openRead(LineFile& file);
 
 // Opens a working file of this run for reading: by its exact name, never

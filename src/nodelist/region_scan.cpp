@@ -81,18 +81,21 @@ void scanNets() {
 
 }  // namespace
 
-void scanRegion() {
+bool scanRegion() {
+    bool netFound = false;
     while (keepScanning && readNextLine(listFile, currentLine)) {
         if (startsWith(currentLine, ";")) continue;
         int comma = capitaliseKeyword();
         if (startsWith(currentLine, "ZONE")) takeZone(comma);
         if (currentZone != 2 || !startsWith(currentLine, "HOST")) continue;
         if (!equals(sliceView(currentLine, 6, 2), "24")) continue;
+        netFound = true;
         enterNet();
         makeNodeLine(currentLine);
         scanNets();
     }
     flushRun();
+    return netFound;
 }
 
 }  // namespace nl2veldran

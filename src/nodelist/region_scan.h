@@ -7,7 +7,7 @@ namespace nl2veldran {
 
 // Reads listFile (the nodelist) and fills runFile (VELDRAN.II1) net by net.
 // Returns at the end of the region, the end of the file or a latched failure,
-// with the sorted run flushed.
-void scanRegion();
+// with the sorted run flushed: true when it met a host of the region.
+bool scanRegion();
 
 }  // namespace nl2veldran

@@ -6,6 +6,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 
 namespace nl2veldran {
@@ -47,6 +48,13 @@ std::int64_t clockTicks = 0;
 std::function<void()> hookBeforeReplace;
 std::function<void()> hookAfterReplace;
 
+// Set by failDirectoryReads: every listing yields that many entries, then fails.
+struct ListingFault {
+    std::size_t entriesRead;
+    int error;
+};
+std::optional<ListingFault> listingFault;
+
 std::int64_t tick() { return ++clockTicks; }
 
 Entry* entryOf(std::string_view name) {
@@ -83,6 +91,7 @@ void reset() {
     hookBeforeReplace = nullptr;
     hookAfterReplace = nullptr;
     interruptFlag.store(false);
+    listingFault.reset();
     putDirectory(".");
     putDirectory("..");
 }
@@ -119,6 +128,7 @@ void beforeReplace(std::function<void()> hook) { hookBeforeReplace = std::move(h
 void afterReplace(std::function<void()> hook) { hookAfterReplace = std::move(hook); }
 
 void pressInterrupt() { interruptFlag.store(true); }
+void failDirectoryReads(std::size_t entriesRead, int error) { listingFault = ListingFault{entriesRead, error}; }
 
 }  // namespace memory
 
@@ -260,14 +270,21 @@ int copyPermissions(std::string_view name, FileHandle file) {
 // Files in memory carry no attributes.
 bool copyAttributes(std::string_view name, FileHandle file) { return entryOf(name) != nullptr && fileOf(file) != nullptr; }
 
-std::vector<DirectoryEntry> listDirectory(const std::string& directory) {
-    std::vector<DirectoryEntry> listed;
+DirectoryListing listDirectory(const std::string& directory) {
+    DirectoryListing listing;
     // The one directory there is; a name with '/' lies in none.
-    if (directory != "." && directory != "./") return listed;
-    for (const auto& [name, entry] : entries) {
-        listed.push_back(DirectoryEntry{name, entry.kind == EntryKind::Directory, entry.node->modified, true});
+    if (directory != "." && directory != "./") {
+        listing.error = ErrorNoSuchFile;
+        return listing;
     }
-    return listed;
+    for (const auto& [name, entry] : entries) {
+        if (listingFault && listing.entries.size() == listingFault->entriesRead) {
+            listing.error = listingFault->error;
+            break;
+        }
+        listing.entries.push_back(DirectoryEntry{name, entry.kind == EntryKind::Directory, entry.node->modified, true});
+    }
+    return listing;
 }
 
 LockResult lockForRun(std::string_view name) {

@@ -21,8 +21,8 @@ struct ProcessExit {
 };
 
 // Back to a fresh process in an empty directory: no files but "." and "..",
-// no open handles, nothing captured, no write limit, no lock held, no hook,
-// the keyboard interrupt not pressed.
+// no open handles, nothing captured, no write limit, no lock held, no
+// failing directory reads, no hook, the keyboard interrupt not pressed.
 void reset();
 
 // Puts a plain file `name` holding `bytes`, in place of any entry of that name.
@@ -52,5 +52,10 @@ void afterReplace(std::function<void()> hook);
 
 // Presses the keyboard interrupt.
 void pressInterrupt();
+
+// From now on every listing of the directory yields its first `entriesRead`
+// entries (in byte order) and then fails with `error`, as a directory whose
+// next block cannot be read.
+void failDirectoryReads(std::size_t entriesRead, int error);
 
 }  // namespace nl2veldran::memory

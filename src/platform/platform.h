@@ -132,9 +132,18 @@ struct DirectoryEntry {
     bool timeKnown = false;
 };
 
+struct DirectoryListing {
+    std::vector<DirectoryEntry> entries;
+    // 0 when the directory was read to its end. ErrorNoSuchFile when no
+    // directory has that name, so it holds no entry. Any other number: the
+    // directory could not be read to its end, and `entries` are those read
+    // before the failure.
+    int error = 0;
+};
+
 // Every entry of `directory` ("." for the current one), "." and ".." included
-// where the system lists them, in the system's order. Empty when it cannot be read.
-std::vector<DirectoryEntry> listDirectory(const std::string& directory);
+// where the system lists them, in the system's order.
+DirectoryListing listDirectory(const std::string& directory);
 
 enum class LockResult { Taken, HeldElsewhere, Failed };
 

@@ -271,12 +271,24 @@ bool copyAttributes(std::string_view name, FileHandle file) {
     return true;
 }
 
-std::vector<DirectoryEntry> listDirectory(const std::string& directory) {
-    std::vector<DirectoryEntry> entries;
+DirectoryListing listDirectory(const std::string& directory) {
+    DirectoryListing listing;
     DIR* handle = ::opendir(directory.c_str());
-    if (handle == nullptr) return entries;
+    if (handle == nullptr) {
+        // A name that leads to no directory is one that holds nothing.
+        bool missing = errno == ENOENT || errno == ENOTDIR || errno == ENAMETOOLONG || errno == ELOOP;
+        listing.error = missing ? ErrorNoSuchFile : errorOf(errno);
+        return listing;
+    }
     int dirFd = ::dirfd(handle);
-    while (dirent* found = ::readdir(handle)) {
+    for (;;) {
+        // readdir tells its end from a failure only by errno.
+        errno = 0;
+        dirent* found = ::readdir(handle);
+        if (found == nullptr) {
+            if (errno != 0) listing.error = errorOf(errno);
+            break;
+        }
         DirectoryEntry entry;
         entry.name = found->d_name;
         struct stat info;
@@ -287,10 +299,10 @@ std::vector<DirectoryEntry> listDirectory(const std::string& directory) {
         } else {
             entry.isDirectory = found->d_type == DT_DIR;
         }
-        entries.push_back(std::move(entry));
+        listing.entries.push_back(std::move(entry));
     }
     ::closedir(handle);
-    return entries;
+    return listing;
 }
 
 LockResult lockForRun(std::string_view name) {

@@ -388,17 +388,28 @@ int copyPermissions(std::string_view name, FileHandle file) {
     return 0;
 }
 
-std::vector<DirectoryEntry> listDirectory(const std::string& directory) {
-    std::vector<DirectoryEntry> entries;
+DirectoryListing listDirectory(const std::string& directory) {
+    DirectoryListing listing;
     std::wstring prefix;
-    if (!wideOf(directory, prefix)) return entries;
+    if (!wideOf(directory, prefix)) {
+        // No directory can have a name that has no UTF-16 form.
+        listing.error = ErrorNoSuchFile;
+        return listing;
+    }
     if (prefix.empty()) prefix = L".";
     // "C:" and "lists\" already end where a name begins.
     wchar_t last = prefix.back();
     if (last != L'\\' && last != L'/' && last != L':') prefix += L'\\';
     WIN32_FIND_DATAW found;
     HANDLE search = FindFirstFileW((prefix + L'*').c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return entries;
+    if (search == INVALID_HANDLE_VALUE) {
+        DWORD code = GetLastError();
+        // A name that leads to no directory is one that holds nothing, as is
+        // an empty drive root (ERROR_FILE_NOT_FOUND).
+        bool missing = code == ERROR_DIRECTORY || code == ERROR_INVALID_DRIVE;
+        listing.error = missing ? ErrorNoSuchFile : errorOf(code);
+        return listing;
+    }
     do {
         DirectoryEntry entry;
         // A name without a UTF-8 form could not be opened by the name given.
@@ -419,10 +430,12 @@ std::vector<DirectoryEntry> listDirectory(const std::string& directory) {
             }
             if (target != INVALID_HANDLE_VALUE) CloseHandle(target);
         }
-        entries.push_back(std::move(entry));
+        listing.entries.push_back(std::move(entry));
     } while (FindNextFileW(search, &found));
+    DWORD code = GetLastError();
+    if (code != ERROR_NO_MORE_FILES) listing.error = errorOf(code);
     FindClose(search);
-    return entries;
+    return listing;
 }
 
 LockResult lockForRun(std::string_view name) {

@@ -23,10 +23,10 @@ void replaceDayPart(DayPart day) {
     pointlistName.append(day.units);
 }
 
-// True when the name in pointlistName opens; the query also reports any
-// failure latched since the one before.
+// True when the name in pointlistName opens in the nodelist's directory; the
+// query also reports any failure latched since the one before.
 bool tryPointlist() {
-    openSlot(listSlot, pointlistName, SlotMode::Read);
+    openSlot(listSlot, pointlistName, SlotMode::Read, nodelistDirectory);
     return takeStatus() == 0;
 }
 

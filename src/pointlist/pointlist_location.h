@@ -24,8 +24,9 @@ DayPart earlierIssue(DayPart day);
 // Seven days later; above 999 the count wraps to 00x.
 DayPart laterIssue(DayPart day);
 
-// Opens listFile on the first of the three names that opens, writing a
-// "Lesefehler:" line for each that does not. False after three failures;
+// Opens listFile, in the nodelist's directory, on the first of the three names
+// that opens, writing a "Lesefehler:" line for each that does not; a name
+// longer than a line file keeps does not open. False after three failures;
 // nothing is then open.
 bool locatePointlist();
 

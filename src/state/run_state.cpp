@@ -1,8 +1,11 @@
 #include "state/run_state.h"
 
+#include <cassert>
+
 namespace nl2veldran {
 
 Text nodelistName;
+std::string nodelistDirectory;
 Text pointlistName;
 Text currentLine;
 
@@ -34,8 +37,9 @@ void startPointPhase() {
     bossOutsideRegion = false;
 }
 
-void openSlot(FileSlot& slot, TextView name, SlotMode mode) {
-    bind(slot.file, name);
+void openSlot(FileSlot& slot, TextView name, SlotMode mode, std::string_view directory) {
+    assert(mode == SlotMode::Read || directory.empty());
+    bind(slot.file, name, directory);
     switch (mode) {
         case SlotMode::Read:
             openRead(slot.file);

@@ -4,14 +4,20 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "files/line_file.h"
 #include "text/short_text.h"
 
 namespace nl2veldran {
 
-// The search pattern until discovery replaces it with the chosen nodelist's name.
+// The chosen nodelist's name, without its directory part; set by discovery.
 extern Text nodelistName;
+// The directory part of the word the nodelist was found through, as given
+// ("" for the current directory); set by discovery. The point list is looked
+// for there too.
+extern std::string nodelistDirectory;
 // The point list name being tried; after a successful attempt, the open list's.
 extern Text pointlistName;
 // The line last read by the scan of the current phase.
@@ -64,7 +70,8 @@ extern LineFile& secondRunFile;
 enum class SlotMode { Read, ReadBack, Write, WriteNew };
 
 // Binds the slot's file to `name`, opens it for reading or creates it for
-// writing, and attaches the slot's own buffer. A failure is latched.
-void openSlot(FileSlot& slot, TextView name, SlotMode mode);
+// writing, and attaches the slot's own buffer. A failure is latched. Only a
+// file read may lie in another `directory` (as given, with its separator).
+void openSlot(FileSlot& slot, TextView name, SlotMode mode, std::string_view directory = {});
 
 }  // namespace nl2veldran

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -13,6 +14,7 @@
 
 #include "support/console_texts.h"
 #include "support/listing.h"
+#include "support/process_watch.h"
 #include "support/run_binary.h"
 #include "support/test_files.h"
 
@@ -103,13 +105,10 @@ TEST(Discovery, ChoosesTheFirstMatchWithANumericExtension) {
          {"123", "116", "130"}},
         {"A.B.12 is passed over", {{"A.B.12", "Net_AB"}, {"NODELIST.124", "Net_124"}}, {"*"}, "Net_124",
          {"124", "117", "131"}},
-        {"of two arguments only the first counts",
-         {{"NODELIST.116", "Net_116"}, {"NODELIST.123", "Net_123"}}, {"NODELIST.123", "NODELIST.116"}, "Net_123",
-         {"123", "116", "130"}},
-        {"the joining blank ends the first word",
+        {"a second word that matches nothing changes nothing",
          {{"NODELIST.116", "Net_116"}, {"NODELIST.123", "Net_123"}}, {"NODELIST.123", "x"}, "Net_123",
          {"123", "116", "130"}},
-        {"an empty first argument leaves the second as first word",
+        {"an empty first argument is no word",
          {{"NODELIST.116", "Net_116"}, {"NODELIST.123", "Net_123"}}, {"", "NODELIST.123"}, "Net_123",
          {"123", "116", "130"}},
         {"a name given in lower case finds the capitals", {{"NODELIST.123", "Net_123"}}, {"nodelist.123"},
@@ -212,22 +211,9 @@ struct UnopenedCase {
     Listing files;       // everything in the directory after the run
 };
 
-// The name that discovery chose is opened in the current directory; when that
-// fails the run names it and converts nothing.
-TEST(Discovery, ChosenNodelistThatCannotBeOpenedHereIsNamed) {
+// When the chosen name cannot be opened the run names it and converts nothing.
+TEST(Discovery, ChosenNodelistThatCannotBeOpenedIsNamed) {
     const UnopenedCase cases[] = {
-        {"found through a directory that the pattern names",
-         [](const TempDir& dir) {
-             ASSERT_EQ(mkdir((dir / "lists").c_str(), 0755), 0);
-             writeFile(dir / "lists/NODELIST.123", nodelistWithNet("Net_There"));
-         },
-         {"lists/NODELIST.*"},
-         "NODELIST.123",
-         {{"lists", "<dir>"},
-          {"lists/NODELIST.123", "= " + nodelistWithNet("Net_There")},
-          {"VELDRAN.II1", "= "},
-          {"VELDRAN.INP", "= " + OldOutput},
-          {"VELDRAN.LCK", "= "}}},
         {"a directory written after the nodelist",
          [](const TempDir& dir) {
              ASSERT_EQ(mkdir((dir / "NODELIST.001").c_str(), 0755), 0);
@@ -239,6 +225,20 @@ TEST(Discovery, ChosenNodelistThatCannotBeOpenedHereIsNamed) {
          "NODELIST.001",
          {{"NODELIST.001", "<dir>"},
           {"NODELIST.123", "= " + nodelistWithNet("Net_Alpha")},
+          {"VELDRAN.II1", "= "},
+          {"VELDRAN.INP", "= " + OldOutput},
+          {"VELDRAN.LCK", "= "}}},
+        {"a directory in the directory the word names, named without it",
+         [](const TempDir& dir) {
+             ASSERT_EQ(mkdir((dir / "lists").c_str(), 0755), 0);
+             ASSERT_EQ(mkdir((dir / "lists/NODELIST.123").c_str(), 0755), 0);
+             writeFile(dir / "NODELIST.123", nodelistWithNet("Net_Here"));
+         },
+         {"lists/nodelist.*"},
+         "NODELIST.123",
+         {{"lists", "<dir>"},
+          {"lists/NODELIST.123", "<dir>"},
+          {"NODELIST.123", "= " + nodelistWithNet("Net_Here")},
           {"VELDRAN.II1", "= "},
           {"VELDRAN.INP", "= " + OldOutput},
           {"VELDRAN.LCK", "= "}}},
@@ -259,29 +259,22 @@ TEST(Discovery, BackslashAndDriveColonAreDirectoryPartsOnWindowsOnly) {
     TempDir dir;
     ASSERT_EQ(mkdir((dir / "lists").c_str(), 0755), 0);
     writeFile(dir / "lists/NODELIST.123", nodelistWithNet("Net_There"));
-    RunResult throughBackslash = runConverterIn(dir.path(), {"lists\\NODELIST.*"});
+    writeFile(dir / "lists/POINTS24.123", pointlistWithTown("Town_There"));
+    RunResult throughBackslash = runConverterIn(dir.path(), {"lists\\nodelist.*"});
+    const std::string mapThere = readFile(dir / "VELDRAN.INP").value_or("<missing>");
     // Under wine the tests run in a directory of drive Z:, whose current
     // directory "Z:" names.
     writeFile(dir / "NODELIST.123", nodelistWithNet("Net_Here"));
     RunResult throughDrive = runConverterIn(dir.path(), {"Z:NODELIST.1*"});
     if (underWine()) {
-        // Found in lists, opened here: the list of this directory is read.
-        expectConsole(throughBackslash, "Lesefehler:NODELIST.123\r\n", 2);
+        expectConsole(throughBackslash, completeRunConsole("Net_There", "points24.123"), 0);
+        EXPECT_EQ(visible(mapThere), visible(NodeLines + "49-6151#TOWN_THERE (2:2401/17.1)P\r\n"));
         expectConsole(throughDrive, consoleWithoutPointlist("Net_Here", {"123", "116", "130"}), 2);
     } else {
         expectConsole(throughBackslash, NoNodelistMessage, 1);
         expectConsole(throughDrive, NoNodelistMessage, 1);
     }
-}
-
-// The search may look elsewhere, but the list is opened in the current directory.
-TEST(Discovery, NodelistFoundThroughADirectoryIsOpenedHere) {
-    TempDir dir;
-    ASSERT_EQ(mkdir((dir / "lists").c_str(), 0755), 0);
-    writeFile(dir / "lists/NODELIST.123", nodelistWithNet("Net_There"));
-    writeFile(dir / "NODELIST.123", nodelistWithNet("Net_Here"));
-    expectConsole(runConverterIn(dir.path(), {"lists/NODELIST.*"}),
-                  consoleWithoutPointlist("Net_Here", {"123", "116", "130"}), 2);
+    EXPECT_FALSE(exists(dir / "lists/VELDRAN.INP"));
 }
 
 // True when every line ends with CR LF and no CR or LF stands elsewhere.
@@ -329,6 +322,257 @@ TEST(Discovery, HelpAndVersionAnswerAndConvertNothing) {
         SCOPED_TRACE(word);
         expectConsole(runConverterIn(dir.path(), {word}), NoNodelistMessage, 1);
         expectListing(dir, untouched);
+    }
+}
+
+// The map of a run that read nodelistWithNet and pointlistWithTown(town).
+std::string mapWithTown(const std::string& town) { return NodeLines + "49-6151#" + town + " (2:2401/17.1)P\r\n"; }
+
+std::string noNetConsole(const std::string& nodelist) {
+    return NodePhaseHeader + "In " + nodelist + " steht kein Netz der Region 2:24 !!!\r\n";
+}
+
+// The first bytes of a gzip file that holds NODELIST.358.
+const char GzipStart[] = "\x1f\x8b\x08\x08\x9a\x3c\x61\x65\x00\x03NODELIST.358\x00\xa5\x92\r\n\x1a\xc1";
+
+struct NoNetCase {
+    const char* what;
+    std::string nodelist;  // the bytes of NODELIST.358
+    std::string where;     // the directory part of the lists
+};
+
+// A list that holds no net of the region would give a map of points alone;
+// the map of an earlier run stays instead.
+TEST(Discovery, NodelistWithoutANetOfTheRegionLeavesTheMapAlone) {
+    const std::string full = nodelistWithNet("Net_358");
+    const NoNetCase cases[] = {
+        {"an empty list", "", ""},
+        {"a transfer cut short before the first host", full.substr(0, full.find("Host,")), ""},
+        {"a compressed file", std::string(GzipStart, sizeof GzipStart - 1), ""},
+        {"a list without region 24",
+         crlfLines({"Zone,2,Europe,S,S,1,9600,CM", "Region,25,Else,S,S,1,9600,CM", "Host,2501,Net_X,S,S,1,9600,CM",
+                    ",1,B,S,S,1,9600"}),
+         ""},
+        {"region 24's nets in another zone only",
+         crlfLines({"Zone,1,America,S,S,1,9600,CM", "Host,2401,Net_X,S,S,1,9600,CM", ",1,B,S,S,1,9600"}), ""},
+        {"a list from another directory", "", "lists/"},
+    };
+    for (const NoNetCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        if (!c.where.empty()) {
+            ASSERT_EQ(mkdir((dir / c.where).c_str(), 0755), 0);
+        }
+        writeFile(dir / (c.where + "NODELIST.358"), c.nodelist);
+        writeFile(dir / (c.where + "points24.358"), pointlistWithTown("Town_358"));
+        writeFile(dir / "VELDRAN.INP", OldOutput);
+        Listing expected = {{c.where + "NODELIST.358", "= " + c.nodelist},
+                            {c.where + "points24.358", "= " + pointlistWithTown("Town_358")},
+                            {"VELDRAN.II1", "= "},
+                            {"VELDRAN.INP", "= " + OldOutput},
+                            {"VELDRAN.LCK", "= "}};
+        if (!c.where.empty()) expected[c.where.substr(0, c.where.size() - 1)] = "<dir>";
+        expectConsole(runConverterIn(dir.path(), {c.where + "nodelist.*"}), noNetConsole("NODELIST.358"), 2);
+        expectListing(dir, expected);
+    }
+}
+
+// NODELIST.358.gz reads as extension 358, but it is a copy in another form.
+TEST(Discovery, CopiesInAnotherFormAreNoLists) {
+    TempDir dir;
+    writeFile(dir / "NODELIST.351", nodelistWithNet("Net_351"));
+    writeFile(dir / "points24.351", pointlistWithTown("Town_351"));
+    writeFile(dir / "NODELIST.358.gz", nodelistWithNet("Net_358"));
+    writeFile(dir / "points24.358", pointlistWithTown("Town_358"));
+    setModifiedTime(dir / "NODELIST.351", NewestBase);
+    setModifiedTime(dir / "NODELIST.358.gz", NewestBase + 100);
+    writeFile(dir / "VELDRAN.INP", OldOutput);
+    const Listing lists = listingOf(dir);
+
+    expectConsole(runConverterIn(dir.path(), {"NODELIST.358.gz"}), NoNodelistMessage, 1);
+    expectListing(dir, lists);
+
+    expectConsole(runConverterIn(dir.path()), completeRunConsole("Net_351", "points24.351"), 0);
+    EXPECT_EQ(visible(readFile(dir / "VELDRAN.INP").value_or("<missing>")), visible(mapWithTown("TOWN_351")));
+}
+
+struct PackedRunCase {
+    const char* what;
+    std::vector<std::pair<std::string, long long>> lists;  // name, seconds after NewestBase
+    std::string console;
+    int exitCode;
+};
+
+// Converting last week's list while this week's waits in its archive would
+// give an old map as new; the run says so before it locks or touches anything.
+TEST(Discovery, ThisWeeksListStillPackedIsNamed) {
+    const std::string packedZ58 = "NODELIST.Z58 ist noch gepackt - bitte erst auspacken !!!\r\n";
+    const PackedRunCase cases[] = {
+        {"packed and newer", {{"NODELIST.351", 100}, {"NODELIST.Z58", 200}}, packedZ58, 2},
+        {"packed in lower case", {{"NODELIST.351", 100}, {"nodelist.r58", 200}},
+         "nodelist.r58 ist noch gepackt - bitte erst auspacken !!!\r\n", 2},
+        {"only packed", {{"NODELIST.Z58", 200}}, packedZ58, 2},
+        {"packed and older", {{"NODELIST.351", 200}, {"NODELIST.Z44", 100}},
+         completeRunConsole("Net_351", "points24.351"), 0},
+        {"unpacked, with the archive's older time", {{"NODELIST.358", 100}, {"NODELIST.Z58", 200}},
+         completeRunConsole("Net_358", "points24.358"), 0},
+    };
+    for (const PackedRunCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        writeFile(dir / "VELDRAN.INP", OldOutput);
+        for (const auto& [name, seconds] : c.lists) {
+            const std::string day = name.substr(name.size() - 3);
+            writeFile(dir / name, nodelistWithNet("Net_" + day));
+            setModifiedTime(dir / name, NewestBase + seconds);
+            // Each plain list comes with its point list.
+            if (std::isdigit(static_cast<unsigned char>(day[0]))) {
+                writeFile(dir / ("points24." + day), pointlistWithTown("Town_" + day));
+            }
+        }
+        const Listing before = listingOf(dir);
+        RunResult run = runConverterIn(dir.path());
+        expectConsole(run, c.console, c.exitCode);
+        if (c.exitCode == 2) expectListing(dir, before);
+    }
+}
+
+TEST(Discovery, WordsTheShellExpandedChooseAsThePatternDoes) {
+    TempDir dir;
+    for (const auto& [day, seconds] : std::vector<std::pair<std::string, long long>>{
+             {"344", 100}, {"351", 200}, {"358", 300}}) {
+        writeFile(dir / ("NODELIST." + day), nodelistWithNet("Net_" + day));
+        writeFile(dir / ("points24." + day), pointlistWithTown("Town_" + day));
+        setModifiedTime(dir / ("NODELIST." + day), NewestBase + seconds);
+    }
+    writeFile(dir / "NODELIST.ZIP", "an archive");
+    const std::vector<std::vector<std::string>> commandLines = {
+        {"NODELIST.*"},
+        {"NODELIST.344", "NODELIST.351", "NODELIST.358", "NODELIST.ZIP"},
+        {"NODELIST.344 NODELIST.351", "NODELIST.358"},
+        {"junk", "NODELIST.344", "-v", "NODELIST.358", "--help", "nosuch/*"},
+    };
+    for (const std::vector<std::string>& args : commandLines) {
+        SCOPED_TRACE(args.front() + " and " + std::to_string(args.size() - 1) + " more");
+        expectConsole(runConverterIn(dir.path(), args), completeRunConsole("Net_358", "points24.358"), 0);
+        EXPECT_EQ(visible(readFile(dir / "VELDRAN.INP").value_or("<missing>")), visible(mapWithTown("TOWN_358")));
+    }
+}
+
+struct ElsewhereCase {
+    const char* what;
+    std::string lists;  // the directory the lists lie in, below the run's directory
+    bool decoys;        // the run's directory holds lists of the same names
+};
+
+// The lists are read where they were found, and whatever the run writes stays
+// in the directory it runs in; the console shows the names without their
+// directory.
+TEST(Discovery, ListsFromAnotherDirectoryAreReadWhereTheyLie) {
+    const std::string deep = std::string(100, 'd') + "/" + std::string(100, 'e') + "/" + std::string(100, 'f');
+    const ElsewhereCase cases[] = {
+        {"a directory below", "lists", false},
+        {"a directory below, beside decoys", "lists", true},
+        {"a path longer than 255", deep, true},
+    };
+    for (const ElsewhereCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        fs::create_directories(dir / c.lists);
+        writeFile(dir / (c.lists + "/NODELIST.358"), nodelistWithNet("Net_There"));
+        writeFile(dir / (c.lists + "/POINTS24.358"), pointlistWithTown("Town_There"));
+        if (c.decoys) {
+            writeFile(dir / "NODELIST.358", nodelistWithNet("Net_Here"));
+            writeFile(dir / "points24.358", pointlistWithTown("Town_Here"));
+        }
+        const Listing before = listingOf(dir);
+        for (const std::string& word : {c.lists + "/nodelist.*", dir / (c.lists + "/NODELIST.358")}) {
+            SCOPED_TRACE(word);
+            expectConsole(runConverterIn(dir.path(), {word}), completeRunConsole("Net_There", "points24.358"), 0);
+            Listing after = before;
+            after["VELDRAN.INP"] = "= " + mapWithTown("TOWN_THERE");
+            after["VELDRAN.LCK"] = "= ";
+            expectListing(dir, after);
+        }
+    }
+}
+
+// A point list in the run's directory belongs to other lists than the one
+// found elsewhere.
+TEST(Discovery, PointListIsLookedForInTheNodelistsDirectoryOnly) {
+    TempDir dir;
+    ASSERT_EQ(mkdir((dir / "lists").c_str(), 0755), 0);
+    writeFile(dir / "lists/NODELIST.358", nodelistWithNet("Net_There"));
+    writeFile(dir / "points24.358", pointlistWithTown("Town_Here"));
+    writeFile(dir / "VELDRAN.INP", OldOutput);
+    expectConsole(runConverterIn(dir.path(), {"lists/NODELIST.358"}),
+                  consoleWithoutPointlist("Net_There", {"358", "351", "365"}), 2);
+    expectListing(dir, {{"lists", "<dir>"},
+                        {"lists/NODELIST.358", "= " + nodelistWithNet("Net_There")},
+                        {"points24.358", "= " + pointlistWithTown("Town_Here")},
+                        {"VELDRAN.II1", "= " + NodeLines},
+                        {"VELDRAN.INP", "= " + OldOutput},
+                        {"VELDRAN.LCK", "= "}});
+}
+
+// A line file keeps 79 characters of a name: a longer one would open the file
+// named by the 79, another file than the one chosen.
+TEST(Discovery, NameLongerThanALineFileKeepsIsPassedOver) {
+    TempDir dir;
+    const std::string longName = std::string(80, 'N') + ".358";
+    writeFile(dir / longName, nodelistWithNet("Net_Long"));
+    writeFile(dir / longName.substr(0, 79), nodelistWithNet("Net_Cut"));
+    writeFile(dir / "NODELIST.351", nodelistWithNet("Net_351"));
+    writeFile(dir / "points24.351", pointlistWithTown("Town_351"));
+    writeFile(dir / "points24.358", pointlistWithTown("Town_358"));
+    setModifiedTime(dir / "NODELIST.351", NewestBase);
+    setModifiedTime(dir / longName, NewestBase + 100);
+    expectConsole(runConverterIn(dir.path(), {"N*"}), completeRunConsole("Net_351", "points24.351"), 0);
+    EXPECT_EQ(visible(readFile(dir / "VELDRAN.INP").value_or("<missing>")), visible(mapWithTown("TOWN_351")));
+    expectConsole(runConverterIn(dir.path(), {longName}), NoNodelistMessage, 1);
+}
+
+struct UnreadableCase {
+    const char* what;
+    std::string locked;  // the directory the user may not read, below the run's directory; "" for that one
+    std::vector<std::string> args;
+    std::string named;   // after "Lesefehler:"
+};
+
+// A search that cannot read its directory must not convert what it found
+// elsewhere, nor say that there is no list.
+TEST(Discovery, DirectoryThatCannotBeReadEndsTheRunBeforeAnythingIsTouched) {
+    if (underWine()) GTEST_SKIP() << "POSIX only: another user and permission bits";
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to run the converter as another user";
+    const std::string longDirectory = std::string(200, 'L');
+    const UnreadableCase cases[] = {
+        {"the run's own directory", "", {}, "nodelist.*"},
+        {"a directory the word names", "locked", {"locked/NODELIST.*"}, "locked/NODELIST.*"},
+        {"one of several words", "locked", {"NODELIST.*", "locked/NODELIST.*"}, "locked/NODELIST.*"},
+        {"a long word is named whole", longDirectory, {longDirectory + "/nodelist.*"}, longDirectory + "/nodelist.*"},
+    };
+    for (const UnreadableCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        writeFile(dir / "NODELIST.351", nodelistWithNet("Net_351"));
+        writeFile(dir / "points24.351", pointlistWithTown("Town_351"));
+        writeFile(dir / "VELDRAN.INP", OldOutput);
+        const std::string locked = c.locked.empty() ? dir.path() : dir / c.locked;
+        if (!c.locked.empty()) {
+            ASSERT_EQ(mkdir(locked.c_str(), 0755), 0);
+            writeFile(locked + "/NODELIST.358", nodelistWithNet("Net_358"));
+        }
+        // Anyone may write and pass through, nobody else may list.
+        ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
+        ASSERT_EQ(chmod(locked.c_str(), c.locked.empty() ? 0733 : 0711), 0);
+        const Listing before = listingOf(dir);
+
+        // Root reads every directory, so the run is made as an ordinary user.
+        RunningConverter running = startConverterAs(65534, 65534, dir.path(), c.args);
+        RunResult run = finishWithin(running);
+
+        expectConsole(run, "Lesefehler:" + c.named + "\r\n", 2);
+        expectListing(dir, before);
     }
 }
 

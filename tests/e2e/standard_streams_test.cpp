@@ -4,6 +4,7 @@
 #include "support/test_files.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -84,14 +85,22 @@ TEST(StandardStreams, HelpAndVersionThatCannotBeWrittenEndWithTwo) {
     }
 }
 
-TEST(StandardStreams, LongNodelistNameIsReportedWhole) {
+// The failure line names a file or a search whole, however long: here a word
+// longer than 255 bytes whose directory cannot be read.
+TEST(StandardStreams, LongNameIsReportedWhole) {
+    if (underWine()) GTEST_SKIP() << "POSIX only: another user and permission bits";
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to run the converter as another user";
     TempDir dir;
-    fs::create_directory(dir / "lists");
-    const std::string name = std::string(247, 'N') + ".123";
-    writeFile(dir / ("lists/" + name), "");
-    RunResult run = runConverterIn(dir.path(), {"lists/*"});
+    const std::string locked = std::string(120, 'L') + "/" + std::string(120, 'M');
+    fs::create_directories(dir / locked);
+    writeFile(dir / (locked + "/NODELIST.123"), "");
+    ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
+    ASSERT_EQ(chmod((dir / locked).c_str(), 0711), 0);
+    const std::string word = locked + "/" + std::string(50, 'N') + "*";
+    RunningConverter running = startConverterAs(65534, 65534, dir.path(), {word});
+    RunResult run = finishConverter(running);
     EXPECT_EQ(run.exitCode, 2);
-    EXPECT_EQ(run.output, "Lesefehler:" + name + "\r\n") << visible(run.output);
+    EXPECT_EQ(run.output, "Lesefehler:" + word + "\r\n") << visible(run.output);
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "support/test_files.h"
 
 using namespace nl2veldran;
@@ -25,8 +27,19 @@ TEST(Directory, UnreadableDirectoryGivesNoEntries) {
     writeFile(dir / "plain", "");
     EXPECT_TRUE(sortedEntries(dir / "missing").empty());
     EXPECT_TRUE(sortedEntries(dir / "plain").empty());
-    EXPECT_TRUE(newestFirstEntries(dir / "missing").empty());
-    EXPECT_TRUE(newestFirstEntries(dir / "plain").empty());
+}
+
+TEST(Directory, CaseVariantIsLookedForInTheDirectoryGiven) {
+    TempDir dir;
+    WorkingDirectory here(dir.path());
+    ASSERT_EQ(mkdir((dir / "lists").c_str(), 0755), 0);
+    writeFile(dir / "lists/POINTS24.123", "");
+    writeFile(dir / "lists/Points24.123", "");
+    writeFile(dir / "points24.124", "");
+    EXPECT_EQ(caseVariantOf("lists/", "points24.123"), "POINTS24.123");
+    EXPECT_EQ(caseVariantOf("", "POINTS24.124"), "points24.124");
+    EXPECT_EQ(caseVariantOf("lists/", "points24.124"), "");
+    EXPECT_EQ(caseVariantOf("missing/", "points24.123"), "");
 }
 
 // "." is the listed directory and ".." its parent, each with its own time; a
@@ -60,7 +73,12 @@ TEST(Directory, NewestFirstThenByteOrderUnknownTimesLast) {
 
     const std::vector<std::string> expected = {".",   "a",     "b",          "c",         "..", "link",
                                                "target", "old", "epoch", "a-dangling", "x-dangling"};
-    EXPECT_EQ(newestFirstEntries(listed), expected);
+    DirectoryListing listing = listDirectory(listed);
+    ASSERT_EQ(listing.error, 0);
+    std::sort(listing.entries.begin(), listing.entries.end(), newestFirst);
+    std::vector<std::string> names;
+    for (const DirectoryEntry& entry : listing.entries) names.push_back(entry.name);
+    EXPECT_EQ(names, expected);
 }
 
 struct NamePair {

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -546,12 +547,13 @@ TEST_F(LineFileTest, FailedFetchEndsTheData) {
 
 struct OpenCase {
     const char* what;
-    std::vector<std::pair<std::string, std::string>> files;
+    std::vector<std::pair<std::string, std::string>> files;  // a name with '/' lies in a subdirectory
     const char* bound;
     const char* firstLine;  // nullptr: the open fails
+    const char* directory = "";  // bound with the name
 };
 
-TEST_F(LineFileTest, OpeningForReadingIgnoresCaseInTheCurrentDirectoryOnly) {
+TEST_F(LineFileTest, OpeningForReadingIgnoresCaseInTheBoundDirectoryOnly) {
     const OpenCase cases[] = {
         {"lower case finds capitals", {{"NODELIST.123", "upper"}}, "nodelist.123", "upper"},
         {"capitals find lower case", {{"points24.123", "lower"}}, "POINTS24.123", "lower"},
@@ -564,17 +566,26 @@ TEST_F(LineFileTest, OpeningForReadingIgnoresCaseInTheCurrentDirectoryOnly) {
          "NodeList.123", "exact"},
         {"no variant", {{"NODELIST.124", "other"}}, "nodelist.123", nullptr},
         {"a directory part is not opened", {{"list.txt", "here"}}, "./list.txt", nullptr},
+        {"in the bound directory", {{"NODELIST.123", "here"}, {"lists/NODELIST.123", "there"}}, "NODELIST.123",
+         "there", "lists/"},
+        {"case-blind in the bound directory", {{"points24.123", "here"}, {"lists/POINTS24.123", "there"}},
+         "points24.123", "there", "lists/"},
+        {"no variant from the current directory stands in", {{"POINTS24.123", "here"}, {"lists/other", "x"}},
+         "points24.123", nullptr, "lists/"},
+        {"a directory part of the name's own is not opened there either", {{"lists/sub/list.txt", "deep"}},
+         "sub/list.txt", nullptr, "lists/"},
     };
     for (const OpenCase& c : cases) {
         TempDir caseDir;
         WorkingDirectory inside(caseDir.path());
         long long seconds = 1700000000;
         for (const auto& [name, content] : c.files) {
+            std::filesystem::create_directories(std::filesystem::path(caseDir / name).parent_path());
             writeFile(caseDir / name, content + "\r\n");
             setModifiedTime(caseDir / name, seconds--);
         }
         LineFile file;
-        bind(file, c.bound);
+        bind(file, c.bound, c.directory);
         openRead(file);
         if (c.firstLine == nullptr) {
             EXPECT_NE(takeStatus(), 0) << c.what;
@@ -618,7 +629,7 @@ TEST_F(LineFileTest, CreatingUsesTheExactName) {
     EXPECT_EQ(readFile(dir / "veldran.ii1").value_or(""), "new");
 }
 
-TEST_F(LineFileTest, BindCutsTheNameTo79) {
+TEST_F(LineFileTest, BindCutsTheNameTo79AndNeverReadsByTheCutName) {
     std::string longName = repeated(79, 'n') + "-cut";
     LineFile out;
     bind(out, sv(longName));
@@ -628,6 +639,18 @@ TEST_F(LineFileTest, BindCutsTheNameTo79) {
     EXPECT_EQ(takeStatus(), 0);
     EXPECT_TRUE(exists(dir / repeated(79, 'n')));
     EXPECT_FALSE(exists(dir / longName));
+
+    // The file of the cut name is another file than the one asked for.
+    writeFile(dir / longName.substr(0, 79), "decoy\r\n");
+    LineFile in;
+    bind(in, sv(longName));
+    openRead(in);
+    EXPECT_NE(takeStatus(), 0);
+    EXPECT_EQ(in.state, FileState::Closed);
+    bind(in, sv(longName.substr(0, 79)));
+    openRead(in);
+    EXPECT_EQ(takeStatus(), 0) << "a name of exactly 79 opens";
+    close(in);
 }
 
 TEST_F(LineFileTest, RebindingOrReopeningAnOpenFileClosesItFirst) {

@@ -37,7 +37,7 @@ std::string readAll(FileHandle file) {
     return bytes;
 }
 
-// The only test here that runs the converter: its state is a fresh process's.
+// The only test here that runs the converter to its end: its state is a fresh process's.
 TEST(InMemoryPlatform, ConvertsTheBundledListsAsOnTheRealSystem) {
     memory::reset();
     memory::putFile("NODELIST.358", exampleFile("NODELIST.358"));
@@ -122,12 +122,66 @@ TEST(InMemoryPlatform, KeepsTheContractsOfTheSeam) {
     EXPECT_EQ(removeFile("LIST"), 0);
     EXPECT_EQ(removeFile("LIST"), ErrorNoSuchFile);
     std::vector<std::string> listed;
-    for (const DirectoryEntry& entry : listDirectory(".")) listed.push_back(entry.name);
+    for (const DirectoryEntry& entry : listDirectory(".").entries) listed.push_back(entry.name);
     EXPECT_EQ(listed, (std::vector<std::string>{".", "..", "LOCK"}));
+    EXPECT_EQ(listDirectory("lists/").error, ErrorNoSuchFile);
+
+    memory::failDirectoryReads(2, EIO);
+    DirectoryListing cut = listDirectory(".");
+    EXPECT_EQ(cut.error, EIO);
+    ASSERT_EQ(cut.entries.size(), 2u);
+    EXPECT_EQ(cut.entries[1].name, "..");
 
     memory::reset();
     EXPECT_EQ(memory::fileNames(), std::vector<std::string>{});
     EXPECT_EQ(lockForRun("LOCK"), LockResult::Taken) << "a reset is a new process";
+    EXPECT_EQ(listDirectory(".").error, 0) << "a reset reads directories to their end again";
+}
+
+struct FailedSearchCase {
+    const char* what;
+    std::size_t entriesRead;  // before the read that fails; "." and ".." come first
+    std::vector<std::string> args;
+    std::string console;
+};
+
+// A search cut short by a read error must not convert what it met before the
+// error, last week's list say, nor say that no nodelist exists. These runs end
+// in discovery, before any state but the console and the names has changed.
+TEST(InMemoryPlatform, ADirectoryThatCannotBeReadToItsEndEndsTheRunBeforeAnythingIsTouched) {
+    const FailedSearchCase cases[] = {
+        {"the first read fails", 0, {}, "Lesefehler:nodelist.*\r\n"},
+        {"the third read fails, after last week's list", 3, {}, "Lesefehler:nodelist.*\r\n"},
+        {"the word is named as given", 3, {"NODELIST.3?8"}, "Lesefehler:NODELIST.3?8\r\n"},
+        {"of several words the first named", 3, {"NODELIST.351", "NODELIST.358"}, "Lesefehler:NODELIST.351\r\n"},
+    };
+    for (const FailedSearchCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        memory::reset();
+        memory::putFile("NODELIST.351", exampleFile("NODELIST.358"));
+        memory::putFile("NODELIST.358", exampleFile("NODELIST.358"));
+        memory::putFile("points24.358", exampleFile("points24.358"));
+        memory::putFile("VELDRAN.INP", "left from an earlier run\r\n");
+        memory::failDirectoryReads(c.entriesRead, EIO);
+        std::vector<std::string> words = c.args;
+        std::vector<char*> argv;
+        char program[] = "nl2veldran";
+        argv.push_back(program);
+        for (std::string& word : words) argv.push_back(word.data());
+        argv.push_back(nullptr);
+        int exitCode = -1;
+        try {
+            runConverter(static_cast<int>(argv.size()) - 1, argv.data());
+        } catch (const memory::ProcessExit& exit) {
+            exitCode = exit.exitCode;
+        }
+        EXPECT_EQ(exitCode, 2);
+        EXPECT_EQ(visible(memory::standardOutputBytes()), visible(c.console));
+        EXPECT_EQ(memory::fileNames(),
+                  (std::vector<std::string>{"NODELIST.351", "NODELIST.358", "VELDRAN.INP", "points24.358"}));
+        EXPECT_EQ(memory::fileBytes("VELDRAN.INP"), "left from an earlier run\r\n");
+        EXPECT_EQ(memory::bytesWritten(), 0u);
+    }
 }
 
 }  // namespace

@@ -260,7 +260,9 @@ TEST_F(PlatformTest, ListingNamesEveryEntryWithKindAndTime) {
     fs::last_write_time("OLDER", base);
     fs::last_write_time("NEWER", base + std::chrono::seconds(90));
 
-    const std::vector<DirectoryEntry> entries = listDirectory(".");
+    const DirectoryListing listing = listDirectory(".");
+    EXPECT_EQ(listing.error, 0);
+    const std::vector<DirectoryEntry>& entries = listing.entries;
     std::vector<std::string> names;
     for (const DirectoryEntry& entry : entries) names.push_back(entry.name);
     std::sort(names.begin(), names.end());
@@ -278,18 +280,25 @@ TEST_F(PlatformTest, ListingNamesEveryEntryWithKindAndTime) {
     // A directory part with or without its separator.
     for (const std::string directory : {"LISTS", "LISTS/"}) {
         SCOPED_TRACE(directory);
-        const std::vector<DirectoryEntry> inside = listDirectory(directory);
-        EXPECT_NE(entryNamed(inside, "NODELIST.123"), nullptr);
-        EXPECT_EQ(inside.size(), 3u);
+        const DirectoryListing inside = listDirectory(directory);
+        EXPECT_EQ(inside.error, 0);
+        EXPECT_NE(entryNamed(inside.entries, "NODELIST.123"), nullptr);
+        EXPECT_EQ(inside.entries.size(), 3u);
     }
-    EXPECT_TRUE(listDirectory("NOSUCH").empty());
+    // A name that leads to no directory holds nothing; that is no read failure.
+    for (const std::string directory : {"NOSUCH", "NOSUCH/", "OLDER/", "OLDER"}) {
+        SCOPED_TRACE(directory);
+        const DirectoryListing none = listDirectory(directory);
+        EXPECT_EQ(none.error, ErrorNoSuchFile);
+        EXPECT_TRUE(none.entries.empty());
+    }
 }
 
 TEST_F(PlatformTest, NamesAreUtf8OnEverySystem) {
     const std::string name = "Gr\xc3\xbcnhagen.123";
     writeThrough(name, "x");
     EXPECT_TRUE(fs::exists(fs::path(u8"Gr\u00fcnhagen.123")));
-    EXPECT_NE(entryNamed(listDirectory("."), name), nullptr);
+    EXPECT_NE(entryNamed(listDirectory(".").entries, name), nullptr);
     EXPECT_EQ(readThrough(name), "x");
 }
 

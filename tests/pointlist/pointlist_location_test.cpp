@@ -124,6 +124,20 @@ TEST_F(PointlistLocationTest, SameWeekIsOpenedAtOnce) {
     EXPECT_EQ(visible(consoleOutput()), visible("\r\n\r\n"));
 }
 
+// The point list's name keeps what stands in front of "NODELIST.", so a long
+// nodelist name gives a long point list name; a line file would open the
+// file named by its first 79 characters instead.
+TEST_F(PointlistLocationTest, NameLongerThanALineFileKeepsIsAFailedTry) {
+    const std::string front(75, 'X');
+    writeFile(dir / (front + "poin"), "decoy\r\n");
+    assign(nodelistName, TextView(front + "NODELIST.123"));
+    EXPECT_FALSE(locatePointlist());
+    EXPECT_EQ(visible(consoleOutput()),
+              visible(crlfLines({"", "", "Lesefehler:" + front + "points24.123", "Lesefehler:" + front + "points24.116",
+                                 "Lesefehler:" + front + "points24.130"})));
+    EXPECT_EQ(listFile.state, FileState::Closed);
+}
+
 // A failure latched before the first query, here by a file other than the
 // point list, makes the first attempt count as failed although it opened.
 TEST_F(PointlistLocationTest, EarlierFailureSpoilsTheFirstAttempt) {
