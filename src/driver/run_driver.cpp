@@ -8,8 +8,8 @@
 #include "files/console.h"
 #include "nodelist/region_scan.h"
 #include "order/final_merge.h"
-#include "pointlist/pointlist_location.h"
 #include "platform/platform.h"
+#include "pointlist/pointlist_location.h"
 #include "pointlist/pointlist_scan.h"
 #include "state/run_state.h"
 
@@ -59,28 +59,41 @@ bool isHelpRequest(const char* argument) {
            std::strcmp(argument, "/?") == 0;
 }
 
+// An answer counts only when it reached someone: standard output took every
+// byte of it, and was not closed at the start.
+[[noreturn]] void endAnswer() {
+    closeConsole();
+    endRun(takeStatus() == 0 && !standardOutputWasClosed() ? ExitDone : ExitFileFailed);
+}
+
 // A help request and --version answer and end the run; no nodelist carries those names.
 void answerInformationRequest(int argc, char** argv) {
     if (argc < 2) return;
     if (isHelpRequest(argv[1])) {
         showUsage();
-        endRun(ExitDone);
+        endAnswer();
     }
     if (std::strcmp(argv[1], "--version") == 0) {
         say("nl2veldran " NL2VELDRAN_VERSION);
-        endRun(ExitDone);
+        endAnswer();
     }
 }
 
-// Names the file that failed and stops before anything relies on it.
-[[noreturn]] void stopWithFailure(LatchedFailure failure) {
+// Writes `prefix` and `name` on a line of their own and stops before anything
+// relies on the file.
+[[noreturn]] void stopNaming(TextView prefix, TextView name) {
     // The interrupt stopped the run: it is the end, not the file it met.
     if (runInterrupted()) endRun(ExitInterrupted);
     takeStatus();
     // The failure may have silenced the end of a console line, such as the line of nets.
     if (console.lineOpen) endLine(console);
-    writeFailureLine(failure.side == FailureSide::Read ? ReadFailure : WriteFailure, failure.name);
+    writeFailureLine(prefix, name);
     endRun(ExitFileFailed);
+}
+
+// Names the file that failed and stops.
+[[noreturn]] void stopWithFailure(const LatchedFailure& failure) {
+    stopNaming(failure.side == FailureSide::Read ? ReadFailure : WriteFailure, failure.name);
 }
 
 // A failure latched since the last query means a working or output file is
@@ -126,14 +139,16 @@ void lockTheDirectory() {
     }
 }
 
-// Both are attempted whatever the first gave; one query covers both, and
-// names the nodelist whichever failed.
+// Both are attempted whatever the first gave; one query covers both. A
+// nodelist that does not open is named, by its whole name, even when
+// VELDRAN.II1 failed too; else VELDRAN.II1 is. VELDRAN.II1 is made anew, so
+// that nothing under its name (a link) leads elsewhere.
 void openNodePhaseFiles() {
     openSlot(listSlot, nodelistName, SlotMode::Read, nodelistDirectory);
-    openSlot(runSlot, "VELDRAN.II1", SlotMode::Write);
-    if (takeStatus() == 0) return;
-    writeFailureLine(ReadFailure, nodelistName);
-    endRun(ExitFileFailed);
+    openSlot(runSlot, "VELDRAN.II1", SlotMode::WriteNew);
+    if (fileStatus == 0) return;
+    if (listFile.state != FileState::Reading) stopNaming(ReadFailure, nodelistName);
+    stopWithFailure(latchedFailure);
 }
 
 // A list without a net of the region (cut short, packed, of another region)
@@ -167,6 +182,9 @@ void runMerge() {
     say("Nun vermische ich sie noch ein wenig ;-)  \r\n");
     MergeOutcome merged = mergeIntermediates();
     if (!merged.complete) stopWithFailure(merged.failure);
+    // VELDRAN.INP is in place: the run is done, and a Ctrl-C from now on
+    // changes nothing of its end.
+    interruptEndsRun = false;
     eraseIntermediates();
     // VELDRAN.INP is complete; a working file that will not go is no loss.
     takeStatus();

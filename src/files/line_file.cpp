@@ -249,6 +249,17 @@ void openWrite(LineFile& file) {
     startWriting(file, created.handle);
 }
 
+void openReadBack(LineFile& file) {
+    if (file.state != FileState::Closed) close(file);
+    file.openSide = FailureSide::Read;
+    OpenResult opened = openWith(openOwnForReading, boundName(file));
+    if (opened.error != 0) {
+        latch(file, opened.error, FailureSide::Read);
+        return;
+    }
+    startTransfers(file, opened.handle, FileState::Reading);
+}
+
 void openWriteNew(LineFile& file) {
     if (file.state != FileState::Closed) close(file);
     file.openSide = FailureSide::Write;
@@ -314,16 +325,31 @@ void copyPermissionsOf(LineFile& file, TextView model) {
     if (error != 0) latch(file, error, FailureSide::Write);
 }
 
+bool copyAttributesOf(LineFile& file, TextView model) {
+    return file.state == FileState::Writing && copyAttributes(textOf(model), file.handle);
+}
+
 void renameOver(LineFile& file, TextView target) {
-    if (file.state != FileState::Closed) close(file);
     // A file whose writes may have been dropped never replaces another.
-    if (fileStatus != 0 || interruptLatched(file, FailureSide::Write)) return;
-    int error = replaceFile(boundName(file), textOf(target));
+    if (!mayWrite(file)) {
+        if (file.state != FileState::Closed) close(file);
+        return;
+    }
+    handOver(file);
+    if (fileStatus != 0) {
+        close(file);
+        return;
+    }
+    int error = replaceFile(file.handle, boundName(file), textOf(target));
+    file.state = FileState::Closed;
+    file.handle = NoHandle;
+    emptyBuffer(file);
+    // The name went over even when it then held another file than ours.
+    if (error == 0 || error == ErrorNotSameFile) file.name = ShortText<79>(target);
     if (error != 0) {
         latch(file, error, FailureSide::Write);
         return;
     }
-    file.name = ShortText<79>(target);
     // The new file is in place; a directory that cannot be forced to the disk
     // only makes a power cut in the next moments cost the new name.
     (void)flushDirectory();

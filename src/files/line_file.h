@@ -52,6 +52,10 @@ void bind(LineFile& file, TextView name, std::string_view directory = {});
 // its own or a NUL byte, or a directory never opens.
 void openRead(LineFile& file);
 
+// Opens a working file of this run for reading: by its exact name, never
+// through a link.
+void openReadBack(LineFile& file);
+
 // Creates the bound file, or empties an existing one, for writing.
 void openWrite(LineFile& file);
 
@@ -77,9 +81,16 @@ void forceToDisk(LineFile& file);
 // and group where the process may set them.
 void copyPermissionsOf(LineFile& file, TextView model);
 
-// Closes the file if it is open, then renames it over `target` in one step,
-// so a reader of `target` sees the old file or the new, and binds `file` to
-// `target`. Does nothing while fileStatus is set. The directory entry is then
+// Gives an open output exactly the extended attributes of the file `model`,
+// its access list among them. False, with nothing latched, when they cannot
+// all be carried over.
+bool copyAttributesOf(LineFile& file, TextView model);
+
+// Renames the open output over `target` in one step, so a reader of `target`
+// sees the old file or the new, closes it, and binds `file` to `target`. A
+// `target` that then holds another file than this one (something was put
+// under the file's name in its place) is a failure, ErrorNotSameFile. While
+// fileStatus is set the file is only closed. The directory entry is then
 // forced to the disk; a failure of that step, with the rename done, is not
 // latched.
 void renameOver(LineFile& file, TextView target);

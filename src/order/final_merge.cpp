@@ -66,10 +66,12 @@ void mergeLines() {
 
 // Replacing a link would cut it, and a file with other names would lose its
 // tie to them; devices and pipes cannot be replaced at all. A file the user
-// may not write is not replaced either: writing it in place fails, as it should.
+// may not write is not replaced either: writing it in place fails, as it
+// should. One that the directory does not let us replace (a sticky directory,
+// another owner) is written in place, which its owner allows.
 bool replacedWhole(EntryKind kind) {
     if (kind == EntryKind::Missing) return true;
-    return kind == EntryKind::PlainFile && mayWriteTo(OutputName);
+    return kind == EntryKind::PlainFile && mayWriteTo(OutputName) && mayReplace(OutputName);
 }
 
 // The latched failure as the user is to see it: VELDRAN.TMP is ours, the file
@@ -79,40 +81,46 @@ MergeOutcome failedWith(LatchedFailure failure) {
     return MergeOutcome{false, failure};
 }
 
-}  // namespace
+// Closes the three files; the merge is complete when nothing failed.
+MergeOutcome closeAll() {
+    closeIfOpen(output);
+    close(nodeLines);
+    close(pointLines);
+    if (fileStatus != 0) return failedWith(latchedFailure);
+    return MergeOutcome{true, {}};
+}
 
-MergeOutcome mergeIntermediates() {
-    // The working files are opened first: when one does not open (or any
-    // failure is already latched), VELDRAN.INP is not touched for a merge
-    // that cannot happen.
-    openSlot(runSlot, "VELDRAN.II1", SlotMode::Read);
-    openSlot(secondRunSlot, "VELDRAN.II2", SlotMode::Read);
-    if (fileStatus != 0) {
-        LatchedFailure failure = latchedFailure;
-        closeIfOpen(nodeLines);
-        closeIfOpen(pointLines);
-        return failedWith(failure);
-    }
+MergeOutcome writeInPlace() {
+    // Emptied only for a merge that can still write it: a latched failure
+    // would drop every line and lose the old file for nothing.
+    if (fileStatus != 0) return closeAll();
+    openSlot(listSlot, OutputName, SlotMode::Write);
+    mergeLines();
+    return closeAll();
+}
 
-    EntryKind kind = kindOf(OutputName);
-    if (!replacedWhole(kind)) {
-        openSlot(listSlot, OutputName, SlotMode::Write);
-        mergeLines();
-        close(output);
-        close(nodeLines);
-        close(pointLines);
-        if (fileStatus != 0) return failedWith(latchedFailure);
-        return MergeOutcome{true, {}};
-    }
-
+// Creates VELDRAN.TMP with the access of the VELDRAN.INP of `kind`, before
+// the first line, so the new lines are never readable by more users than the
+// old ones were. False, with VELDRAN.TMP removed again, when the old file's
+// extended attributes cannot all be carried over: a reader that an access
+// list lets in would be shut out, or one it shuts out let in.
+bool startReplacement(EntryKind kind) {
     openSlot(listSlot, TemporaryName, SlotMode::WriteNew);
+    if (kind != EntryKind::PlainFile || output.state != FileState::Writing) return true;
+    copyPermissionsOf(output, OutputName);
+    if (fileStatus != 0 || copyAttributesOf(output, OutputName)) return true;
+    close(output);
+    erase(output);
+    return false;
+}
+
+// Writes the lines to VELDRAN.TMP, forces them to the disk and renames the
+// file over VELDRAN.INP. On a failure the VELDRAN.TMP this merge created is
+// removed; one that is no longer ours, since the rename took it, is left.
+MergeOutcome replaceOutput() {
     bool created = output.state == FileState::Writing;
-    // Before the first line, so the new lines are never readable by more
-    // users than the old ones were.
-    if (kind == EntryKind::PlainFile) copyPermissionsOf(output, OutputName);
     mergeLines();
     forceToDisk(output);
-    closeIfOpen(output);
     close(nodeLines);
     close(pointLines);
     renameOver(output, OutputName);
@@ -121,6 +129,25 @@ MergeOutcome mergeIntermediates() {
     LatchedFailure failure = latchedFailure;
     if (created && equals(output.name, TemporaryName)) erase(output);
     return failedWith(failure);
+}
+
+}  // namespace
+
+MergeOutcome mergeIntermediates() {
+    // The working files are opened first: when one does not open (or any
+    // failure is already latched), VELDRAN.INP is not touched for a merge
+    // that cannot happen.
+    openSlot(runSlot, "VELDRAN.II1", SlotMode::ReadBack);
+    openSlot(secondRunSlot, "VELDRAN.II2", SlotMode::ReadBack);
+    if (fileStatus != 0) {
+        LatchedFailure failure = latchedFailure;
+        closeIfOpen(nodeLines);
+        closeIfOpen(pointLines);
+        return failedWith(failure);
+    }
+    EntryKind kind = kindOf(OutputName);
+    if (replacedWhole(kind) && startReplacement(kind)) return replaceOutput();
+    return writeInPlace();
 }
 
 void eraseIntermediates() {

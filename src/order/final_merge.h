@@ -15,15 +15,17 @@ struct MergeOutcome {
     LatchedFailure failure;
 };
 
-// Opens both working files, then writes their lines merged into VELDRAN.INP
-// and closes all three. A VELDRAN.INP that is missing or a plain file of its
-// own is replaced whole: the lines go to VELDRAN.TMP, which is forced to the
-// disk, given the old file's permissions and renamed over it. Any other
-// VELDRAN.INP (a link, a file with other names, a device, a pipe) is written
-// in place. On a failure an existing VELDRAN.INP on the first path is left as
-// it was, the VELDRAN.TMP this merge created is removed, and both working
-// files stay. Reading ends as soon as fileStatus is set, so a failure never
-// makes it spin.
+// Opens both working files, never through a link, then writes their lines
+// merged into VELDRAN.INP and closes all three. A VELDRAN.INP that is missing
+// or a plain file of its own is replaced whole: the lines go to VELDRAN.TMP,
+// which is given the old file's permissions and extended attributes, forced
+// to the disk and renamed over it; the merge is complete only when VELDRAN.INP
+// is then that very file. Any other VELDRAN.INP (a link, a file with other
+// names, a device, a pipe, one the directory does not let us replace, one
+// whose attributes cannot all be carried over) is written in place. On a
+// failure an existing VELDRAN.INP on the first path is left as it was, the
+// VELDRAN.TMP this merge created is removed, and both working files stay.
+// Reading ends as soon as fileStatus is set, so a failure never makes it spin.
 MergeOutcome mergeIntermediates();
 
 // Erases VELDRAN.II1 and VELDRAN.II2; done only once the merge is known complete.

@@ -44,6 +44,9 @@ std::size_t writtenSoFar = 0;  // by writes to files, since the reset
 std::set<std::string, std::less<>> locksHeld;
 // Advances at every change, so a file changed later is newer.
 std::int64_t clockTicks = 0;
+// Run once by the next replaceFile, then dropped.
+std::function<void()> hookBeforeReplace;
+std::function<void()> hookAfterReplace;
 
 // Set by failDirectoryReads: every listing yields that many entries, then fails.
 struct ListingFault {
@@ -85,6 +88,9 @@ void reset() {
     writtenSoFar = 0;
     locksHeld.clear();
     clockTicks = 0;
+    hookBeforeReplace = nullptr;
+    hookAfterReplace = nullptr;
+    interruptFlag.store(false);
     listingFault.reset();
     putDirectory(".");
     putDirectory("..");
@@ -117,6 +123,11 @@ std::size_t bytesWritten() { return writtenSoFar; }
 
 void limitWrites(std::size_t bytes) { writesLeft = bytes; }
 
+void beforeReplace(std::function<void()> hook) { hookBeforeReplace = std::move(hook); }
+
+void afterReplace(std::function<void()> hook) { hookAfterReplace = std::move(hook); }
+
+void pressInterrupt() { interruptFlag.store(true); }
 void failDirectoryReads(std::size_t entriesRead, int error) { listingFault = ListingFault{entriesRead, error}; }
 
 }  // namespace memory
@@ -127,6 +138,9 @@ OpenResult openForReading(std::string_view name) {
     if (entry->kind == EntryKind::Directory) return OpenResult{NoHandle, ErrorIsDirectory};
     return openNode(entry->node, false);
 }
+
+// No links in memory: every file is the run's own.
+OpenResult openOwnForReading(std::string_view name) { return openForReading(name); }
 
 OpenResult createForWriting(std::string_view name) {
     Entry* entry = entryOf(name);
@@ -199,7 +213,21 @@ int removeFile(std::string_view name) {
     return 0;
 }
 
-int replaceFile(std::string_view from, std::string_view to) {
+namespace {
+
+// Runs the hook and drops it, so it acts once.
+void runOnce(std::function<void()>& hook) {
+    std::function<void()> taken = std::move(hook);
+    hook = nullptr;
+    if (taken) taken();
+}
+
+}  // namespace
+
+int replaceFile(FileHandle file, std::string_view from, std::string_view to) {
+    runOnce(hookBeforeReplace);
+    std::shared_ptr<Node> ours = fileOf(file) == nullptr ? nullptr : fileOf(file)->node;
+    closeFile(file);
     Entry* source = entryOf(from);
     if (source == nullptr) return ErrorNoSuchFile;
     if (from == to) return 0;
@@ -210,7 +238,9 @@ int replaceFile(std::string_view from, std::string_view to) {
     Entry moved = *source;
     entries.erase(entries.find(from));
     entries[std::string(to)] = std::move(moved);
-    return 0;
+    runOnce(hookAfterReplace);
+    const Entry* now = entryOf(to);
+    return now != nullptr && now->node == ours ? 0 : ErrorNotSameFile;
 }
 
 int flushDirectory() { return 0; }
@@ -230,10 +260,15 @@ EntryKind kindOf(std::string_view name) {
 
 bool mayWriteTo(std::string_view name) { return kindOf(name) == EntryKind::PlainFile; }
 
+bool mayReplace(std::string_view) { return true; }
+
 int copyPermissions(std::string_view name, FileHandle file) {
     if (entryOf(name) == nullptr) return ErrorNoSuchFile;
     return fileOf(file) == nullptr ? EBADF : 0;
 }
+
+// Files in memory carry no attributes.
+bool copyAttributes(std::string_view name, FileHandle file) { return entryOf(name) != nullptr && fileOf(file) != nullptr; }
 
 DirectoryListing listDirectory(const std::string& directory) {
     DirectoryListing listing;
@@ -264,6 +299,8 @@ LockResult lockForRun(std::string_view name) {
 }
 
 void prepareProcess() {}
+
+bool standardOutputWasClosed() { return false; }
 
 // Nothing in memory presses the keyboard interrupt.
 std::atomic<bool> interruptFlag{false};

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,7 +22,7 @@ struct ProcessExit {
 
 // Back to a fresh process in an empty directory: no files but "." and "..",
 // no open handles, nothing captured, no write limit, no lock held, no
-// failing directory reads.
+// failing directory reads, no hook, the keyboard interrupt not pressed.
 void reset();
 
 // Puts a plain file `name` holding `bytes`, in place of any entry of that name.
@@ -42,6 +43,15 @@ std::size_t bytesWritten();
 // From now on the writes to files store at most `bytes` more between them; a
 // write that finds no room stores what fits and fails as on a full disk.
 void limitWrites(std::size_t bytes);
+
+// Runs `hook` inside the next replaceFile, just before it renames anything
+// (`beforeReplace`) or just after it has (`afterReplace`): the very moments a
+// test acts in, swapping the file to be renamed or pressing the interrupt.
+void beforeReplace(std::function<void()> hook);
+void afterReplace(std::function<void()> hook);
+
+// Presses the keyboard interrupt.
+void pressInterrupt();
 
 // From now on every listing of the directory yields its first `entriesRead`
 // entries (in byte order) and then fails with `error`, as a directory whose

@@ -24,6 +24,7 @@ inline constexpr int ErrorIsDirectory = 1005;
 inline constexpr int ErrorNoSuchFile = 1008;
 inline constexpr int ErrorInterrupted = 1006;  // the keyboard interrupt cut the call short
 inline constexpr int ErrorUnknown = 1007;      // the system gave a number outside 1..32767
+inline constexpr int ErrorNotSameFile = 1009;  // a name holds another file than the one meant
 
 struct OpenResult {
     FileHandle handle = NoHandle;
@@ -39,6 +40,10 @@ struct TransferResult {
 // (ErrorIsDirectory).
 OpenResult openForReading(std::string_view name);
 
+// Opens an existing file for reading like openForReading, but never through
+// a symbolic link (on Windows, any reparse point): a link does not open.
+OpenResult openOwnForReading(std::string_view name);
+
 // Creates the file, or cuts an existing one to length 0, for writing.
 OpenResult createForWriting(std::string_view name);
 
@@ -51,8 +56,9 @@ TransferResult readBlock(FileHandle file, unsigned char* buffer, int size);
 
 // Writes all `count` bytes, or fails: ErrorShortWrite when the system took
 // fewer and gave no reason. The count says how many went out before a failure.
-// Once the keyboard interrupt was pressed, a write that would wait fails at
-// once with ErrorInterrupted.
+// A write that waits (for a stopped reader, say) is cut short by the keyboard
+// interrupt, and on POSIX, once it was pressed, one that would wait is not
+// begun: ErrorInterrupted either way.
 TransferResult writeBlock(FileHandle file, const unsigned char* bytes, int count);
 
 // Closes the file; the standard streams are never closed.
@@ -64,8 +70,14 @@ int flushToDisk(FileHandle file);
 // Deletes the entry `name` (a file or a link, never a directory).
 int removeFile(std::string_view name);
 
-// Replaces `to` by `from` in one step: a reader sees the old file or the new.
-int replaceFile(std::string_view from, std::string_view to);
+// Replaces `to` by `from` in one step, so a reader sees the old file or the
+// new, and closes `file`, which holds `from` open; on Windows the new file
+// takes over the old one's security and attributes. Then checks that `to`, a
+// link not followed, is the file that `file` held: the same device and inode
+// on POSIX (the file stays open until then, so no other file can take its
+// inode), the same volume and file id on Windows. ErrorNotSameFile when it is
+// another: something was put under `from` in its place.
+int replaceFile(FileHandle file, std::string_view from, std::string_view to);
 
 // Forces the current directory's entries (a rename) to the disk; 0 where the
 // system has no such step.
@@ -95,10 +107,21 @@ EntryKind kindOf(std::string_view name);
 // True when the user may write to the existing file `name`.
 bool mayWriteTo(std::string_view name);
 
+// True unless the directory keeps the process from putting another file in
+// place of `name`: a sticky directory lets only the owner of the file or of
+// the directory, or a privileged process, replace it.
+bool mayReplace(std::string_view name);
+
 // Gives the open file `file` the permission bits of `name`, and its owner and
 // group where the process may set them. 0 also when owner or group cannot be
 // set; an error only when the permission bits cannot.
 int copyPermissions(std::string_view name, FileHandle file);
+
+// Gives the open file `file` exactly the extended attributes of `name`, its
+// access control list among them, and drops those `name` does not have.
+// False when any of them cannot be read, set or dropped. Where the replace
+// itself carries them over (Windows), true at once.
+bool copyAttributes(std::string_view name, FileHandle file);
 
 struct DirectoryEntry {
     std::string name;  // plain, without the directory
@@ -126,12 +149,19 @@ enum class LockResult { Taken, HeldElsewhere, Failed };
 
 // Takes an exclusive lock on the file `name`, created when missing, for the
 // rest of the process; the system lets go of it when the process ends or dies.
+// A symbolic link under that name, even a dangling one, is Failed: it is
+// neither followed nor created through.
 LockResult lockForRun(std::string_view name);
 
 // Makes the process safe to run: closed standard streams are held open on a
-// null device, a reader that goes away is a failed write, and the keyboard
-// interrupt is noted unless the process was started with it ignored.
+// null device, a reader that goes away and a file-size limit are failed
+// writes, and the keyboard interrupt is noted unless the process was started
+// with it ignored.
 void prepareProcess();
+
+// True when standard output was closed at the start, so that prepareProcess
+// holds it on the null device: what is written to it reaches no one.
+bool standardOutputWasClosed();
 
 // Set once the keyboard interrupt was pressed, by the platform's handler only:
 // a signal handler, or on Windows the console's control thread, which is why

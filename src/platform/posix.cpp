@@ -4,8 +4,10 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "platform/platform.h"
@@ -45,11 +47,15 @@ OpenResult openWith(std::string_view name, int flags) {
     }
 }
 
+// Set by holdStandardStreams when standard output was closed at the start.
+bool outputWasClosed = false;
+
 // A closed standard stream would hand its number to the next file opened, and
 // console messages would land in a list or in VELDRAN.INP.
 void holdStandardStreams() {
     for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
         if (::fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
+            if (fd == STDOUT_FILENO) outputWasClosed = true;
             int held = ::open("/dev/null", O_RDWR);
             if (held >= 0 && held != fd) {
                 ::dup2(held, fd);
@@ -69,10 +75,9 @@ bool wouldWait(int fd) {
 
 bool isStandardStream(FileHandle file) { return file >= STDIN_FILENO && file <= STDERR_FILENO; }
 
-}  // namespace
-
-OpenResult openForReading(std::string_view name) {
-    OpenResult opened = openWith(name, O_RDONLY);
+// Opened for reading with `flags`; a directory does not open.
+OpenResult openFileForReading(std::string_view name, int flags) {
+    OpenResult opened = openWith(name, O_RDONLY | flags);
     if (opened.error != 0) return opened;
     struct stat info;
     if (::fstat(static_cast<int>(opened.handle), &info) == 0 && S_ISDIR(info.st_mode)) {
@@ -82,7 +87,20 @@ OpenResult openForReading(std::string_view name) {
     return opened;
 }
 
-OpenResult createForWriting(std::string_view name) { return openWith(name, O_WRONLY | O_CREAT | O_TRUNC); }
+}  // namespace
+
+OpenResult openForReading(std::string_view name) { return openFileForReading(name, 0); }
+
+OpenResult openOwnForReading(std::string_view name) { return openFileForReading(name, O_NOFOLLOW); }
+
+OpenResult createForWriting(std::string_view name) {
+    // An existing file is opened without O_CREAT: in a sticky directory that
+    // anyone may write, the system may refuse O_CREAT on another user's file
+    // (fs.protected_regular) although that user lets us write it.
+    OpenResult opened = openWith(name, O_WRONLY | O_TRUNC);
+    if (opened.error != ErrorNoSuchFile) return opened;
+    return openWith(name, O_WRONLY | O_CREAT | O_TRUNC);
+}
 
 OpenResult createExclusively(std::string_view name) {
     return openWith(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW);
@@ -126,8 +144,17 @@ int flushToDisk(FileHandle file) {
 
 int removeFile(std::string_view name) { return ::unlink(nameOf(name).c_str()) == 0 ? 0 : errorOf(errno); }
 
-int replaceFile(std::string_view from, std::string_view to) {
-    return ::rename(nameOf(from).c_str(), nameOf(to).c_str()) == 0 ? 0 : errorOf(errno);
+int replaceFile(FileHandle file, std::string_view from, std::string_view to) {
+    int fd = static_cast<int>(file);
+    int error = ::rename(nameOf(from).c_str(), nameOf(to).c_str()) == 0 ? 0 : errorOf(errno);
+    if (error == 0) {
+        struct stat ours, named;
+        bool same = ::fstat(fd, &ours) == 0 && ::lstat(nameOf(to).c_str(), &named) == 0 &&
+                    ours.st_dev == named.st_dev && ours.st_ino == named.st_ino;
+        if (!same) error = ErrorNotSameFile;
+    }
+    int closed = closeFile(file);
+    return error != 0 ? error : closed;
 }
 
 int flushDirectory() {
@@ -162,6 +189,16 @@ bool mayWriteTo(std::string_view name) {
     return ::faccessat(AT_FDCWD, nameOf(name).c_str(), W_OK, AT_EACCESS) == 0;
 }
 
+bool mayReplace(std::string_view name) {
+    struct stat directory, file;
+    if (::stat(".", &directory) != 0 || ::lstat(nameOf(name).c_str(), &file) != 0) return false;
+    if ((directory.st_mode & S_ISVTX) == 0) return true;
+    uid_t user = ::geteuid();
+    // Root stands for the privilege to replace any file; a root that was
+    // denied it meets the refusal at the rename.
+    return user == 0 || file.st_uid == user || directory.st_uid == user;
+}
+
 int copyPermissions(std::string_view name, FileHandle file) {
     struct stat info;
     if (::stat(nameOf(name).c_str(), &info) != 0) return errorOf(errno);
@@ -171,6 +208,67 @@ int copyPermissions(std::string_view name, FileHandle file) {
         // Neither could be given: the new file keeps this process's owner and group.
     }
     return ::fchmod(fd, info.st_mode & 07777) == 0 ? 0 : errorOf(errno);
+}
+
+namespace {
+
+// The names of the extended attributes of the file `name`, or of the open
+// file `fd` when it is not negative; false when they cannot be listed. A file
+// system without them has none.
+bool attributeNamesOf(const std::string& name, int fd, std::vector<std::string>& names) {
+    names.clear();
+    std::vector<char> list;
+    for (;;) {
+        ssize_t size = fd >= 0 ? ::flistxattr(fd, nullptr, 0) : ::llistxattr(name.c_str(), nullptr, 0);
+        if (size < 0) return errno == ENOTSUP;
+        list.resize(static_cast<std::size_t>(size));
+        if (size == 0) return true;
+        size = fd >= 0 ? ::flistxattr(fd, list.data(), list.size()) : ::llistxattr(name.c_str(), list.data(), list.size());
+        // The list grew between the two calls: ask again.
+        if (size < 0 && errno == ERANGE) continue;
+        if (size < 0) return false;
+        for (std::size_t start = 0; start < static_cast<std::size_t>(size);) {
+            names.emplace_back(list.data() + start);
+            start += names.back().size() + 1;
+        }
+        return true;
+    }
+}
+
+// The value of the attribute `attribute` of the file `name`; false when it cannot be read.
+bool attributeValueOf(const std::string& name, const std::string& attribute, std::vector<char>& value) {
+    for (;;) {
+        ssize_t size = ::lgetxattr(name.c_str(), attribute.c_str(), nullptr, 0);
+        if (size < 0) return false;
+        value.resize(static_cast<std::size_t>(size));
+        if (size == 0) return true;
+        size = ::lgetxattr(name.c_str(), attribute.c_str(), value.data(), value.size());
+        if (size < 0 && errno == ERANGE) continue;
+        if (size < 0) return false;
+        value.resize(static_cast<std::size_t>(size));
+        return true;
+    }
+}
+
+}  // namespace
+
+bool copyAttributes(std::string_view name, FileHandle file) {
+    std::string path = nameOf(name);
+    int fd = static_cast<int>(file);
+    std::vector<std::string> wanted, present;
+    if (!attributeNamesOf(path, -1, wanted) || !attributeNamesOf(path, fd, present)) return false;
+    // A new file may have been given attributes of its own, an access list
+    // inherited from the directory, say; the old file's are what count.
+    for (const std::string& attribute : present) {
+        if (std::find(wanted.begin(), wanted.end(), attribute) != wanted.end()) continue;
+        if (::fremovexattr(fd, attribute.c_str()) != 0) return false;
+    }
+    std::vector<char> value;
+    for (const std::string& attribute : wanted) {
+        if (!attributeValueOf(path, attribute, value)) return false;
+        if (::fsetxattr(fd, attribute.c_str(), value.data(), value.size(), 0) != 0) return false;
+    }
+    return true;
 }
 
 DirectoryListing listDirectory(const std::string& directory) {
@@ -209,8 +307,9 @@ DirectoryListing listDirectory(const std::string& directory) {
 
 LockResult lockForRun(std::string_view name) {
     // Reading is enough for flock, so a lock file made by another user serves
-    // as well; O_NONBLOCK keeps a FIFO of that name from holding the run.
-    OpenResult opened = openWith(name, O_RDONLY | O_CREAT | O_NONBLOCK);
+    // as well; O_NONBLOCK keeps a FIFO of that name from holding the run, and
+    // O_NOFOLLOW a link from making the file somewhere else.
+    OpenResult opened = openWith(name, O_RDONLY | O_CREAT | O_NONBLOCK | O_NOFOLLOW);
     if (opened.error != 0) return LockResult::Failed;
     // The descriptor stays open to the end of the process: closing it would
     // let go of the lock.
@@ -222,8 +321,10 @@ LockResult lockForRun(std::string_view name) {
 
 void prepareProcess() {
     holdStandardStreams();
-    // A reader that goes away is a failed write like any other, not the end of the process.
+    // A reader that goes away, and a file grown to the limit of its size, are
+    // failed writes like any other, not the end of the process.
     ::signal(SIGPIPE, SIG_IGN);
+    ::signal(SIGXFSZ, SIG_IGN);
     // A run started in the background by a script inherits the interrupt
     // ignored, and keeps it so, as other Unix tools do.
     struct sigaction inherited = {};
@@ -234,6 +335,8 @@ void prepareProcess() {
     action.sa_flags = 0;  // no restart: a read that waits on a slow input must end
     ::sigaction(SIGINT, &action, nullptr);
 }
+
+bool standardOutputWasClosed() { return outputWasClosed; }
 
 void exitProcess(int exitCode) { ::_exit(exitCode); }
 

@@ -21,11 +21,19 @@ static_assert(std::atomic<bool>::is_always_lock_free);
 
 namespace {
 
+// The run's thread, so the control thread can cut short a read or write it
+// waits in (a pipe, the console), as a signal cuts a POSIX call short.
+HANDLE runThread = nullptr;
+
 BOOL WINAPI noteInterrupt(DWORD event) {
     if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;  // closing, logoff: the default
     interruptFlag.store(true);
+    if (runThread != nullptr) CancelSynchronousIo(runThread);
     return TRUE;
 }
+
+// Set by holdStandardStreams when standard output was missing at the start.
+bool outputWasClosed = false;
 
 // Our own codes sit at 1001 and up; a system number among them would read as
 // one of them (as an interrupt, say), so it becomes ErrorUnknown instead.
@@ -118,6 +126,7 @@ bool isUnusable(HANDLE handle) {
 void holdStandardStreams() {
     for (DWORD which : {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE}) {
         if (!isUnusable(GetStdHandle(which))) continue;
+        if (which == STD_OUTPUT_HANDLE) outputWasClosed = true;
         HANDLE held = CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, ShareAll, nullptr, OPEN_EXISTING,
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
         if (held != INVALID_HANDLE_VALUE) SetStdHandle(which, held);
@@ -138,10 +147,44 @@ std::int64_t nanosecondsOf(const FILETIME& time) {
     return (steps - StepsFrom1601To1970) * 100;
 }
 
+// The name with the current directory before it, as ReplaceFileW wants it.
+std::wstring fullPathOf(const std::wstring& name) {
+    DWORD size = GetFullPathNameW(name.c_str(), 0, nullptr, nullptr);
+    if (size == 0) return name;
+    std::wstring full(size, L'\0');
+    DWORD length = GetFullPathNameW(name.c_str(), size, full.data(), nullptr);
+    if (length == 0 || length >= size) return name;
+    full.resize(length);
+    return full;
+}
+
+// The volume and file id of an open file; false when they cannot be read.
+bool identityOf(HANDLE handle, BY_HANDLE_FILE_INFORMATION& information) {
+    return GetFileInformationByHandle(handle, &information) != 0;
+}
+
+// The attributes of the open file itself, or INVALID_FILE_ATTRIBUTES.
+DWORD attributesOf(HANDLE handle) {
+    BY_HANDLE_FILE_INFORMATION information;
+    return identityOf(handle, information) ? information.dwFileAttributes : INVALID_FILE_ATTRIBUTES;
+}
+
 }  // namespace
 
 OpenResult openForReading(std::string_view name) {
     return openWith(name, GENERIC_READ, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
+}
+
+OpenResult openOwnForReading(std::string_view name) {
+    // The reparse point itself is opened, never what it leads to, and then refused.
+    OpenResult opened = openWith(name, GENERIC_READ, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT);
+    if (opened.error != 0) return opened;
+    DWORD attributes = attributesOf(handleOf(opened.handle));
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+        CloseHandle(handleOf(opened.handle));
+        return OpenResult{NoHandle, errorOf(ERROR_CANT_ACCESS_FILE)};
+    }
+    return opened;
 }
 
 OpenResult createForWriting(std::string_view name) {
@@ -227,15 +270,36 @@ int removeFile(std::string_view name) {
     return errorOf(code);
 }
 
-int replaceFile(std::string_view from, std::string_view to) {
+int replaceFile(FileHandle file, std::string_view from, std::string_view to) {
+    HANDLE handle = handleOf(file);
+    // The id is taken while the file is open; NTFS never gives a later file
+    // the same one, as its ids carry a sequence number.
+    BY_HANDLE_FILE_INFORMATION ours;
+    bool known = identityOf(handle, ours);
+    // The replace opens the file itself, which our open for writing would stand against.
+    int error = CloseHandle(handle) ? 0 : lastError();
     std::wstring wideFrom, wideTo;
     if (!wideOf(from, wideFrom) || !wideOf(to, wideTo) || wideFrom.empty() || wideTo.empty()) {
         return ErrorNoSuchFile;
     }
-    // Fails, leaving `to` as it was, when `to` is read-only or another
-    // program holds it open without letting it be replaced.
-    if (MoveFileExW(wideFrom.c_str(), wideTo.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return 0;
-    return lastError();
+    if (error != 0) return error;
+    // ReplaceFileW gives the new file the old one's security, attributes and
+    // streams; with no old file there is only the name to take. Either fails,
+    // leaving `to` as it was, when `to` is read-only or another program holds
+    // it open without letting it be replaced.
+    if (!ReplaceFileW(fullPathOf(wideTo).c_str(), fullPathOf(wideFrom).c_str(), nullptr, 0, nullptr, nullptr)) {
+        DWORD code = GetLastError();
+        if (code != ERROR_FILE_NOT_FOUND) return errorOf(code);
+        if (!MoveFileExW(wideFrom.c_str(), wideTo.c_str(), MOVEFILE_WRITE_THROUGH)) return lastError();
+    }
+    HANDLE named = CreateFileW(wideTo.c_str(), 0, ShareAll, nullptr, OPEN_EXISTING,
+                               FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (named == INVALID_HANDLE_VALUE) return ErrorNotSameFile;
+    BY_HANDLE_FILE_INFORMATION theirs;
+    bool same = known && identityOf(named, theirs) && theirs.dwVolumeSerialNumber == ours.dwVolumeSerialNumber &&
+                theirs.nFileIndexHigh == ours.nFileIndexHigh && theirs.nFileIndexLow == ours.nFileIndexLow;
+    CloseHandle(named);
+    return same ? 0 : ErrorNotSameFile;
 }
 
 // The write-through rename has already put the entry on the disk.
@@ -293,6 +357,13 @@ bool mayWriteTo(std::string_view name) {
     CloseHandle(handle);
     return true;
 }
+
+// A sticky directory is a POSIX rule; the access list decides a replace here,
+// and ReplaceFileW reports its refusal.
+bool mayReplace(std::string_view) { return true; }
+
+// ReplaceFileW carries the old file's security and attributes over itself.
+bool copyAttributes(std::string_view, FileHandle) { return true; }
 
 int copyPermissions(std::string_view name, FileHandle file) {
     // The read-only attribute is the one permission a Windows file carries
@@ -368,10 +439,16 @@ DirectoryListing listDirectory(const std::string& directory) {
 }
 
 LockResult lockForRun(std::string_view name) {
-    // Reading is enough for LockFileEx, so a read-only lock file serves as well.
-    OpenResult opened = openWith(name, GENERIC_READ, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL);
+    // Reading is enough for LockFileEx, so a read-only lock file serves as
+    // well. A reparse point is opened itself, never followed, and refused.
+    OpenResult opened = openWith(name, GENERIC_READ, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT);
     if (opened.error != 0) return LockResult::Failed;
     HANDLE handle = handleOf(opened.handle);
+    DWORD attributes = attributesOf(handle);
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+        CloseHandle(handle);
+        return LockResult::Failed;
+    }
     // The handle stays open to the end of the process: closing it would let
     // go of the lock.
     OVERLAPPED whole = {};
@@ -390,8 +467,12 @@ void prepareProcess() {
     // Adding a handler leaves the inherited attribute that ignores Ctrl-C as
     // it is: a process started with Ctrl-C ignored never sees it in a
     // handler. Ctrl-Break always reaches the handler, as it is meant to.
+    DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &runThread, 0, FALSE,
+                    DUPLICATE_SAME_ACCESS);
     SetConsoleCtrlHandler(noteInterrupt, TRUE);
 }
+
+bool standardOutputWasClosed() { return outputWasClosed; }
 
 void exitProcess(int exitCode) { ExitProcess(static_cast<UINT>(exitCode)); }
 

@@ -126,7 +126,8 @@ BossAddress bossFormatAddressOf(TextView line) {
 }
 
 void scanPointlist() {
-    openSlot(runSlot, "VELDRAN.II2", SlotMode::Write);
+    // Made anew, so that nothing under its name (a link) leads elsewhere.
+    openSlot(runSlot, "VELDRAN.II2", SlotMode::WriteNew);
     writeText(console, "Lese      :", 0);
     writeText(console, pointlistName, 0);
     endLine(console);

@@ -44,6 +44,9 @@ void openSlot(FileSlot& slot, TextView name, SlotMode mode, std::string_view dir
         case SlotMode::Read:
             openRead(slot.file);
             break;
+        case SlotMode::ReadBack:
+            openReadBack(slot.file);
+            break;
         case SlotMode::Write:
             openWrite(slot.file);
             break;

@@ -64,9 +64,11 @@ extern LineFile& listFile;
 extern LineFile& runFile;
 extern LineFile& secondRunFile;
 
-// Write creates the file or empties it (openWrite); WriteNew removes what
-// stands under the name and creates the file anew (openWriteNew).
-enum class SlotMode { Read, Write, WriteNew };
+// Read opens a list, which may be a link (openRead); ReadBack opens a working
+// file of this run, never through a link (openReadBack); Write creates the
+// file or empties it (openWrite); WriteNew removes what stands under the name
+// and creates the file anew (openWriteNew).
+enum class SlotMode { Read, ReadBack, Write, WriteNew };
 
 // Binds the slot's file to `name`, opens it for reading or creates it for
 // writing, and attaches the slot's own buffer. A failure is latched. Only a

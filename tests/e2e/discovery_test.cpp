@@ -1,7 +1,6 @@
 // Which nodelist the real binary picks, and how it ends when it picks none or
 // cannot open the one it picked: exact console bytes, exit code, files left.
 #include <gtest/gtest.h>
-#include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -533,11 +532,6 @@ TEST(Discovery, NameLongerThanALineFileKeepsIsPassedOver) {
     expectConsole(runConverterIn(dir.path(), {longName}), NoNodelistMessage, 1);
 }
 
-// Root reads every directory, so the run is made as an ordinary user.
-void asOrdinaryUser() {
-    if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(126);
-}
-
 struct UnreadableCase {
     const char* what;
     std::string locked;  // the directory the user may not read, below the run's directory; "" for that one
@@ -573,7 +567,8 @@ TEST(Discovery, DirectoryThatCannotBeReadEndsTheRunBeforeAnythingIsTouched) {
         ASSERT_EQ(chmod(locked.c_str(), c.locked.empty() ? 0733 : 0711), 0);
         const Listing before = listingOf(dir);
 
-        RunningConverter running = startConverterIn(dir.path(), c.args, asOrdinaryUser);
+        // Root reads every directory, so the run is made as an ordinary user.
+        RunningConverter running = startConverterAs(65534, 65534, dir.path(), c.args);
         RunResult run = finishWithin(running);
 
         expectConsole(run, "Lesefehler:" + c.named + "\r\n", 2);

@@ -66,8 +66,15 @@ TEST(EarlyEnd, EachEndsWithItsCodeAndLeavesTheOldOutput) {
              writeFile(dir / "NODELIST.123", Nodelist);
              makeDirectory(dir / "VELDRAN.II1");
          },
-         false, "Lesefehler:NODELIST.123\r\n", 2,
+         false, "Schreibfehler:VELDRAN.II1\r\n", 2,
          {{"NODELIST.123", "= " + Nodelist}, {"VELDRAN.II1", "<dir>"}, {"VELDRAN.INP", old}, {"VELDRAN.LCK", "= "}}},
+        {"neither the nodelist opens nor VELDRAN.II1 can be created",
+         [](const TempDir& dir) {
+             makeDirectory(dir / "NODELIST.123");
+             makeDirectory(dir / "VELDRAN.II1");
+         },
+         false, "Lesefehler:NODELIST.123\r\n", 2,
+         {{"NODELIST.123", "<dir>"}, {"VELDRAN.II1", "<dir>"}, {"VELDRAN.INP", old}, {"VELDRAN.LCK", "= "}}},
         {"no point list", [](const TempDir& dir) { writeFile(dir / "NODELIST.123", Nodelist); }, false,
          NodePhase + crlfLines({"Lesefehler:points24.123", "Lesefehler:points24.116", "Lesefehler:points24.130"}) +
              PointlistAdvice,

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -105,6 +106,7 @@ struct FaultCase {
     std::string console;
     int exitCode;
     Listing outputs;  // besides the two lists
+    std::size_t sizeLimit = 0;  // bytes a file the run writes may hold, when limited
 };
 
 void runFaultCase(const FaultCase& c) {
@@ -118,8 +120,17 @@ void runFaultCase(const FaultCase& c) {
     files.try_emplace("NODELIST.123", "= " + c.nodelist);
     files.try_emplace("POINTS24.123", "= " + c.pointlist);
     files.try_emplace("VELDRAN.LCK", "= ");
-    expectOutcome(dir, runConverterIn(dir.path()), c.console, c.exitCode, files);
+    const rlimit limit{c.sizeLimit, c.sizeLimit};
+    RunningConverter running = startConverterIn(dir.path(), {}, [&] {
+        if (c.sizeLimit > 0 && setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
+    });
+    expectOutcome(dir, finishWithin(running), c.console, c.exitCode, files);
 }
+
+void noMore(const TempDir&) {}
+
+// The first `count` bytes of `bytes`: what a file holds that the size limit cut.
+std::string cut(const std::string& bytes, std::size_t count) { return bytes.substr(0, count); }
 
 // Replaces the old output too, so that VELDRAN.INP itself is the full disk.
 std::function<void(const TempDir&)> fullDiskAs(const std::string& name) {
@@ -129,32 +140,54 @@ std::function<void(const TempDir&)> fullDiskAs(const std::string& name) {
     };
 }
 
+// The working files are made anew, never through a link, so their full disk
+// is a file-size limit (SIGXFSZ would end the run; it is a failed write
+// instead); VELDRAN.INP, a link, is written in place onto /dev/full.
 TEST(FaultRun, FullDiskOnEachOutputIsReportedAndStopsTheRun) {
-    if (underWine()) GTEST_SKIP() << "POSIX only: the full disk is a symbolic link to /dev/full";
+    if (underWine()) GTEST_SKIP() << "POSIX only: a file-size limit, and a symbolic link to /dev/full";
+    // VELDRAN.II1 (62 bytes) fits in 100, the five points' VELDRAN.II2 (155) does not.
+    const std::string fivePoints =
+        "H1,abc,2401/17,def\r\n" + std::string() +
+        crlfLines({",1,P,Town A,Person,49-6151-111,300,XA", ",2,P,Town A,Person,49-6151-111,300,XA",
+                   ",3,P,Town A,Person,49-6151-111,300,XA", ",4,P,Town A,Person,49-6151-111,300,XA",
+                   ",5,P,Town A,Person,49-6151-111,300,XA"});
+    // Both lists begin with points 17.1 to 17.5, in this order.
+    std::string fivePointLines;
+    for (int n = 1; n <= 5; ++n) fivePointLines += "49-6151#TOWN A (2:2401/17." + std::to_string(n) + ")P\r\n";
     const FaultCase cases[] = {
-        {"VELDRAN.II1, failing at close", fullDiskAs("VELDRAN.II1"), SmallNodelist, SmallPointlist,
+        {"VELDRAN.II1, failing at close", noMore, SmallNodelist, SmallPointlist,
          NodePhaseHeader + NetAlpha + "Schreibfehler:VELDRAN.II1\r\n", 2,
-         {{"VELDRAN.II1", "-> /dev/full"}, {"VELDRAN.INP", "= " + OldOutput}}},
+         {{"VELDRAN.II1", "= " + cut(SmallNodeLines, 10)}, {"VELDRAN.INP", "= " + OldOutput}}, 10},
         // The failed block silences the console: net 2403 is never announced.
-        {"VELDRAN.II1, failing at a full block", fullDiskAs("VELDRAN.II1"), bigNodelist(), SmallPointlist,
+        {"VELDRAN.II1, failing at a full block", noMore, bigNodelist(), SmallPointlist,
          NodePhaseHeader + NetAlpha + "Net 2:2402  Net_Beta\r\n" + "Schreibfehler:VELDRAN.II1\r\n", 2,
-         {{"VELDRAN.II1", "-> /dev/full"}, {"VELDRAN.INP", "= " + OldOutput}}},
-        {"VELDRAN.II2, failing at close", fullDiskAs("VELDRAN.II2"), SmallNodelist, SmallPointlist,
+         {{"VELDRAN.II1", "= " + cut(bigNodeLines(), 10)}, {"VELDRAN.INP", "= " + OldOutput}}, 10},
+        {"VELDRAN.II2, failing at close", noMore, SmallNodelist, fivePoints,
          NodePhaseHeader + NetAlpha + NodePhaseEnd + pointPhaseHeader("points24.123") + "2401 \r\n" +
              "Schreibfehler:VELDRAN.II2\r\n",
          2,
          {{"VELDRAN.II1", "= " + SmallNodeLines},
-          {"VELDRAN.II2", "-> /dev/full"},
-          {"VELDRAN.INP", "= " + OldOutput}}},
+          {"VELDRAN.II2", "= " + cut(fivePointLines, 100)},
+          {"VELDRAN.INP", "= " + OldOutput}},
+         100},
         // The failure silences the end of the line of nets; the message still
         // stands on a line of its own.
-        {"VELDRAN.II2, failing at a full block", fullDiskAs("VELDRAN.II2"), SmallNodelist, bigPointlist(),
+        {"VELDRAN.II2, failing at a full block", noMore, SmallNodelist, bigPointlist(),
          NodePhaseHeader + NetAlpha + NodePhaseEnd + pointPhaseHeader("points24.123") + "2401 2402 \r\n" +
              "Schreibfehler:VELDRAN.II2\r\n",
          2,
          {{"VELDRAN.II1", "= " + SmallNodeLines},
-          {"VELDRAN.II2", "-> /dev/full"},
-          {"VELDRAN.INP", "= " + OldOutput}}},
+          {"VELDRAN.II2", "= " + cut(fivePointLines, 100)},
+          {"VELDRAN.INP", "= " + OldOutput}},
+         100},
+        // Both working files fit, their 93 merged bytes do not: the new lines
+        // go, and everything else stays.
+        {"VELDRAN.TMP, failing as it is forced to the disk", noMore, SmallNodelist, SmallPointlist,
+         SmallRunUpToMerge + MergeHeader + "Schreibfehler:VELDRAN.INP\r\n", 2,
+         {{"VELDRAN.II1", "= " + SmallNodeLines},
+          {"VELDRAN.II2", "= " + SmallPointLines},
+          {"VELDRAN.INP", "= " + OldOutput}},
+         80},
         {"VELDRAN.INP, failing at close", fullDiskAs("VELDRAN.INP"), SmallNodelist, SmallPointlist,
          SmallRunUpToMerge + MergeHeader + "Schreibfehler:VELDRAN.INP\r\n", 2,
          {{"VELDRAN.II1", "= " + SmallNodeLines},
@@ -199,8 +232,8 @@ TEST(FaultRun, ListsThatCannotBeReadAreReportedAndStopTheRun) {
     for (const FaultCase& c : cases) runFaultCase(c);
 }
 
-// A directory in the way of VELDRAN.II1 is reported under the nodelist's name
-// (the discovery tests show it); the later files are named themselves.
+// A directory in the way of a file the run writes or of a list; the early-end
+// table has the one in the way of VELDRAN.II1.
 TEST(FaultRun, DirectoryInTheWayOfAFile) {
     const FaultCase cases[] = {
         {"VELDRAN.II2", [](const TempDir& dir) { makeDirectory(dir / "VELDRAN.II2"); }, SmallNodelist,
@@ -329,8 +362,19 @@ TEST(FaultRun, WorkingFileThatCannotBeReadInTheMergeIsReportedAndKept) {
             makeLink(dir, name, "/proc/self/mem");
         };
     };
+    // A working file is read back only as the run made it: never through a
+    // link, which could make the nodelist's lines, or anyone's, the map's.
+    const auto byLinkToTheNodelist = [](const std::string& name) {
+        return [name](const TempDir& dir) {
+            std::filesystem::remove(dir / name);
+            makeLink(dir, name, "NODELIST.123");
+        };
+    };
     const std::string upToMerge = SmallRunUpToMerge + MergeHeader;
     const VanishingCase cases[] = {
+        {"VELDRAN.II1 turned into a link", "VELDRAN.II1", false, byLinkToTheNodelist("VELDRAN.II1"),
+         "-> NODELIST.123", upToMerge + "Lesefehler:VELDRAN.II1\r\n",
+         {{"VELDRAN.II2", "= " + SmallPointLines}, {"VELDRAN.INP", "= " + OldOutput}}},
         {"VELDRAN.II1 opens no more", "VELDRAN.II1", false, byDirectory("VELDRAN.II1"), "<dir>",
          upToMerge + "Lesefehler:VELDRAN.II1\r\n",
          {{"VELDRAN.II2", "= " + SmallPointLines}, {"VELDRAN.INP", "= " + OldOutput}}},

@@ -3,17 +3,19 @@
 // in the way of VELDRAN.TMP); a link, or a file with other names, in place.
 #include <errno.h>
 #include <gtest/gtest.h>
-#include <grp.h>
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <initializer_list>
 #include <iostream>
+#include <map>
 #include <optional>
 #include <string>
 #include <thread>
@@ -358,12 +360,8 @@ TEST(OutputReplacement, OutputTheUserMayNotWriteIsNotReplaced) {
     // Anyone may create files here, so only the file's own bits stand in the way.
     ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
     // Under wine the read-only attribute that the bits make stops root too.
-    const auto asOrdinaryUser = [] {
-        if (geteuid() != 0 || underWine()) return;
-        if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(126);
-    };
-
-    RunningConverter running = startConverterIn(dir.path(), {}, asOrdinaryUser);
+    RunningConverter running = geteuid() == 0 && !underWine() ? startConverterAs(65534, 65534, dir.path())
+                                                              : startConverterIn(dir.path());
     RunResult run = finishWithin(running);
 
     EXPECT_EQ(run.exitCode, 2);
@@ -372,6 +370,161 @@ TEST(OutputReplacement, OutputTheUserMayNotWriteIsNotReplaced) {
               shown(withLists({{"VELDRAN.INP", "= " + OldOutput},
                                {"VELDRAN.II1", "= " + NodeLines},
                                {"VELDRAN.II2", "= " + PointLines}})));
+}
+
+ino_t inodeOf(const std::string& path) {
+    struct stat info;
+    return lstat(path.c_str(), &info) == 0 ? info.st_ino : 0;
+}
+
+// In a sticky directory only a file's owner may replace it; a user who may
+// write it still may write it in place.
+TEST(OutputReplacement, OutputOfAnotherOwnerInAStickyDirectoryIsWrittenInPlace) {
+    if (underWine() || geteuid() != 0) GTEST_SKIP() << "needs root on POSIX: two users and a sticky directory";
+    TempDir dir;
+    writeLists(dir);
+    ASSERT_EQ(chmod(dir.path().c_str(), 01777), 0);
+    writeFile(dir / "VELDRAN.INP", OldOutput);
+    ASSERT_EQ(chown((dir / "VELDRAN.INP").c_str(), 4321, 4321), 0);
+    ASSERT_EQ(chmod((dir / "VELDRAN.INP").c_str(), 0666), 0);
+    const ino_t before = inodeOf(dir / "VELDRAN.INP");
+
+    RunningConverter running = startConverterAs(65534, 65534, dir.path());
+    RunResult run = finishWithin(running);
+
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(visible(run.output), visible(UpToMerge + RunCompleted));
+    EXPECT_EQ(shown(listingOf(dir)), shown(withLists({{"VELDRAN.INP", "= " + NewOutput}})));
+    struct stat info;
+    ASSERT_EQ(stat((dir / "VELDRAN.INP").c_str(), &info), 0);
+    EXPECT_EQ(info.st_ino, before) << "replaced, not written in place";
+    EXPECT_EQ(info.st_uid, 4321u);
+    EXPECT_EQ(info.st_mode & 07777, 0666u);
+}
+
+// Every extended attribute of `path` with its value, in name order; a
+// missing file has "<none>".
+std::map<std::string, std::string> attributesOf(const std::string& path) {
+    std::map<std::string, std::string> attributes;
+    char names[4096];
+    ssize_t size = llistxattr(path.c_str(), names, sizeof names);
+    if (size < 0) return {{"<none>", std::strerror(errno)}};
+    for (ssize_t start = 0; start < size;) {
+        const std::string name(names + start);
+        char value[4096];
+        ssize_t length = lgetxattr(path.c_str(), name.c_str(), value, sizeof value);
+        attributes[name] = length < 0 ? "<unreadable>" : std::string(value, static_cast<std::size_t>(length));
+        start += static_cast<ssize_t>(name.size()) + 1;
+    }
+    return attributes;
+}
+
+std::string shownAttributes(const std::map<std::string, std::string>& attributes) {
+    std::string shown;
+    for (const auto& [name, value] : attributes) shown += name + "=" + visible(value) + "\n";
+    return shown;
+}
+
+// An access list in the system's form: version 2, then (tag, permissions, id)
+// entries.
+struct AclEntry {
+    std::uint16_t tag;
+    std::uint16_t permissions;
+    std::uint32_t id;
+};
+std::string aclOf(std::initializer_list<AclEntry> entries) {
+    std::string bytes;
+    const auto put = [&](const void* data, std::size_t size) { bytes.append(static_cast<const char*>(data), size); };
+    const std::uint32_t version = 2;
+    put(&version, sizeof version);
+    for (const AclEntry& entry : entries) {
+        put(&entry.tag, sizeof entry.tag);
+        put(&entry.permissions, sizeof entry.permissions);
+        put(&entry.id, sizeof entry.id);
+    }
+    return bytes;
+}
+constexpr std::uint16_t AclUserObject = 0x01, AclUser = 0x02, AclGroupObject = 0x04, AclMask = 0x10, AclOther = 0x20;
+constexpr std::uint32_t AclNoId = 0xffffffff;
+
+void setAttribute(const std::string& path, const std::string& name, const std::string& value) {
+    ASSERT_EQ(lsetxattr(path.c_str(), name.c_str(), value.data(), value.size(), 0), 0)
+        << name << ": " << std::strerror(errno);
+}
+
+struct AttributeCase {
+    const char* what;
+    std::map<std::string, std::string> old;        // the old VELDRAN.INP's attributes
+    std::map<std::string, std::string> directory;  // the directory's
+};
+
+// The map program may read VELDRAN.INP through an access list: the new file
+// has the old one's attributes, no fewer and no more.
+TEST(OutputReplacement, NewFileHasExactlyTheExtendedAttributesOfTheOldOne) {
+    if (underWine()) GTEST_SKIP() << "POSIX only: extended attributes";
+    // The map program's user may read; the group class is held to reading.
+    const std::string mapReader = aclOf({{AclUserObject, 6, AclNoId},
+                                         {AclUser, 4, 65534},
+                                         {AclGroupObject, 4, AclNoId},
+                                         {AclMask, 4, AclNoId},
+                                         {AclOther, 0, AclNoId}});
+    // A default list that a new file in the directory inherits: user 4321 may read.
+    const std::string inherited = aclOf({{AclUserObject, 7, AclNoId},
+                                         {AclUser, 4, 4321},
+                                         {AclGroupObject, 5, AclNoId},
+                                         {AclMask, 5, AclNoId},
+                                         {AclOther, 5, AclNoId}});
+    const AttributeCase cases[] = {
+        {"an access list and a user attribute",
+         {{"system.posix_acl_access", mapReader}, {"user.origin", "weekly job"}},
+         {}},
+        {"none, in a directory whose new files inherit an access list", {}, {{"system.posix_acl_default", inherited}}},
+    };
+    for (const AttributeCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        writeLists(dir);
+        writeFile(dir / "VELDRAN.INP", OldOutput);
+        ASSERT_EQ(chmod((dir / "VELDRAN.INP").c_str(), 0640), 0);
+        for (const auto& [name, value] : c.old) setAttribute(dir / "VELDRAN.INP", name, value);
+        for (const auto& [name, value] : c.directory) setAttribute(dir.path(), name, value);
+        const std::map<std::string, std::string> before = attributesOf(dir / "VELDRAN.INP");
+        ASSERT_EQ(before.size(), c.old.size());
+        const ino_t inode = inodeOf(dir / "VELDRAN.INP");
+
+        RunResult run = runConverterIn(dir.path());
+
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(readFile(dir / "VELDRAN.INP").value_or("<missing>"), NewOutput);
+        EXPECT_NE(inodeOf(dir / "VELDRAN.INP"), inode) << "written in place, not replaced";
+        EXPECT_EQ(shownAttributes(attributesOf(dir / "VELDRAN.INP")), shownAttributes(before));
+        struct stat info;
+        ASSERT_EQ(stat((dir / "VELDRAN.INP").c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, 0640u);
+    }
+}
+
+// An ordinary user may read a file's security attributes but not set them on
+// a new file: the old file is written in place, and keeps them.
+TEST(OutputReplacement, OutputWithAttributesTheUserCannotSetIsWrittenInPlace) {
+    if (underWine() || geteuid() != 0) GTEST_SKIP() << "needs root on POSIX: another user and a security attribute";
+    TempDir dir;
+    writeLists(dir);
+    ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
+    writeFile(dir / "VELDRAN.INP", OldOutput);
+    ASSERT_EQ(chown((dir / "VELDRAN.INP").c_str(), 65534, 65534), 0);
+    setAttribute(dir / "VELDRAN.INP", "security.nl2veldran", "label");
+    const ino_t inode = inodeOf(dir / "VELDRAN.INP");
+
+    RunningConverter running = startConverterAs(65534, 65534, dir.path());
+    RunResult run = finishWithin(running);
+
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(visible(run.output), visible(UpToMerge + RunCompleted));
+    EXPECT_EQ(shown(listingOf(dir)), shown(withLists({{"VELDRAN.INP", "= " + NewOutput}})));
+    EXPECT_EQ(inodeOf(dir / "VELDRAN.INP"), inode) << "replaced, not written in place";
+    EXPECT_EQ(shownAttributes(attributesOf(dir / "VELDRAN.INP")),
+              shownAttributes({{"security.nl2veldran", "label"}}));
 }
 
 }  // namespace

@@ -110,8 +110,8 @@ TEST(InMemoryPlatform, KeepsTheContractsOfTheSeam) {
     OpenResult fresh = createExclusively("TMP");
     ASSERT_EQ(fresh.error, 0);
     writeBytes(fresh.handle, "tmp");
-    closeFile(fresh.handle);
-    EXPECT_EQ(replaceFile("TMP", "LIST"), 0);
+    EXPECT_EQ(replaceFile(fresh.handle, "TMP", "LIST"), 0);
+    EXPECT_NE(closeFile(fresh.handle), 0) << "the replace closed it";
     EXPECT_EQ(memory::fileBytes("LIST"), "tmp");
     EXPECT_EQ(kindOf("TMP"), EntryKind::Missing);
     EXPECT_EQ(kindOf("LIST"), EntryKind::PlainFile);

@@ -147,17 +147,42 @@ TEST_F(PlatformTest, ExclusiveCreationMeetsNoExistingEntry) {
     EXPECT_EQ(kindOf("NEW.TMP"), EntryKind::PlainFile);
 }
 
+// A new file `name` through the seam, still open, holding `bytes`.
+FileHandle createdHolding(const std::string& name, const std::string& bytes) {
+    OpenResult created = createExclusively(name);
+    EXPECT_EQ(created.error, 0) << name;
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    EXPECT_EQ(writeBlock(created.handle, data, static_cast<int>(bytes.size())).error, 0);
+    EXPECT_EQ(flushToDisk(created.handle), 0);
+    return created.handle;
+}
+
 TEST_F(PlatformTest, ReplaceTakesTheNewFileWhole) {
     writeThrough("VELDRAN.INP", "old lines\r\n");
-    writeThrough("VELDRAN.TMP", "new lines\r\n");
-    EXPECT_EQ(replaceFile("VELDRAN.TMP", "VELDRAN.INP"), 0);
+    EXPECT_EQ(replaceFile(createdHolding("VELDRAN.TMP", "new lines\r\n"), "VELDRAN.TMP", "VELDRAN.INP"), 0);
     EXPECT_EQ(flushDirectory(), 0);
     EXPECT_EQ(readThrough("VELDRAN.INP"), "new lines\r\n");
     EXPECT_EQ(kindOf("VELDRAN.TMP"), EntryKind::Missing);
 
+    // No old file: the new one takes the name.
+    EXPECT_EQ(replaceFile(createdHolding("NEW.TMP", "first\r\n"), "NEW.TMP", "NEW.INP"), 0);
+    EXPECT_EQ(readThrough("NEW.INP"), "first\r\n");
+
     // A replace without a new file leaves the old one alone.
-    EXPECT_NE(replaceFile("VELDRAN.TMP", "VELDRAN.INP"), 0);
+    EXPECT_NE(replaceFile(createdHolding("OTHER.TMP", "x"), "VELDRAN.TMP", "VELDRAN.INP"), 0);
     EXPECT_EQ(readThrough("VELDRAN.INP"), "new lines\r\n");
+}
+
+// What the open file was renamed over is checked to be that file: another
+// writer in the directory may have put a file of its own under the new name.
+TEST_F(PlatformTest, ReplaceFindsASwappedFile) {
+    writeThrough("VELDRAN.INP", "old lines\r\n");
+    FileHandle ours = createdHolding("VELDRAN.TMP", "our lines\r\n");
+    fs::rename("VELDRAN.TMP", "MOVED.TMP");
+    writeThrough("VELDRAN.TMP", "foreign lines\r\n");
+    EXPECT_EQ(replaceFile(ours, "VELDRAN.TMP", "VELDRAN.INP"), ErrorNotSameFile);
+    EXPECT_EQ(readThrough("VELDRAN.INP"), "foreign lines\r\n");
+    EXPECT_EQ(readThrough("MOVED.TMP"), "our lines\r\n");
 }
 
 TEST_F(PlatformTest, RemovingTakesFilesButNoDirectory) {
@@ -275,6 +300,26 @@ TEST_F(PlatformTest, NamesAreUtf8OnEverySystem) {
     EXPECT_TRUE(fs::exists(fs::path(u8"Gr\u00fcnhagen.123")));
     EXPECT_NE(entryNamed(listDirectory(".").entries, name), nullptr);
     EXPECT_EQ(readThrough(name), "x");
+}
+
+// The run's own files and its lock are never reached through a link, which
+// could lead out of the directory.
+TEST_F(PlatformTest, OwnFilesAndTheLockAreNeverOpenedThroughALink) {
+#ifdef _WIN32
+    GTEST_SKIP() << "symbolic links need a privilege on Windows";
+#else
+    writeThrough("TARGET", "x");
+    fs::create_symlink("TARGET", "LINK");
+    fs::create_symlink("NOWHERE", "DANGLING");
+    OpenResult own = openOwnForReading("TARGET");
+    ASSERT_EQ(own.error, 0);
+    EXPECT_EQ(closeFile(own.handle), 0);
+    EXPECT_NE(openOwnForReading("LINK").error, 0);
+    EXPECT_NE(openOwnForReading("DANGLING").error, 0);
+    EXPECT_EQ(lockForRun("LINK"), LockResult::Failed);
+    EXPECT_EQ(lockForRun("DANGLING"), LockResult::Failed);
+    EXPECT_FALSE(fs::exists("NOWHERE"));
+#endif
 }
 
 TEST_F(PlatformTest, SecondLockOnTheSameFileIsHeldElsewhere) {

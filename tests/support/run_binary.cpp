@@ -1,5 +1,6 @@
 #include "support/run_binary.h"
 
+#include <grp.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -59,6 +60,52 @@ RunningConverter startConverterIn(const std::string& directory, const std::vecto
     }
     close(fds[1]);
     return RunningConverter{pid, fds[0]};
+}
+
+namespace {
+
+// A directory that any user may enter, holding a copy of the converter that
+// any user may execute; made at the first call, removed with the process.
+class CopyForAnyone {
+public:
+    CopyForAnyone() {
+        char pattern[] = "/tmp/nl2veldran-exe-XXXXXX";
+        if (mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp failed");
+        directory_ = pattern;
+        program_ = directory_ + "/nl2veldran";
+        std::filesystem::copy_file(NL2VELDRAN_BINARY, program_);
+        std::filesystem::permissions(directory_, std::filesystem::perms(0755));
+        std::filesystem::permissions(program_, std::filesystem::perms(0755));
+    }
+    ~CopyForAnyone() {
+        std::error_code ignored;
+        std::filesystem::remove_all(directory_, ignored);
+    }
+    CopyForAnyone(const CopyForAnyone&) = delete;
+    CopyForAnyone& operator=(const CopyForAnyone&) = delete;
+
+    const std::string& program() const { return program_; }
+
+private:
+    std::string directory_;
+    std::string program_;
+};
+
+}  // namespace
+
+RunningConverter startConverterAs(uid_t uid, gid_t gid, const std::string& directory,
+                                  const std::vector<std::string>& args) {
+    static const CopyForAnyone copy;
+    std::vector<std::string> command{copy.program()};
+    command.insert(command.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& word : command) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    return startConverterIn(directory, args, [&] {
+        if (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0) _exit(126);
+        execv(argv[0], argv.data());
+        _exit(127);
+    });
 }
 
 namespace {

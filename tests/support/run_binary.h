@@ -41,6 +41,13 @@ struct RunningConverter {
 RunningConverter startConverterIn(const std::string& directory, const std::vector<std::string>& args = {},
                                   const std::function<void()>& inChild = {});
 
+// Starts the converter in `directory` as the user `uid` and group `gid`, which
+// only root may do: from a copy of it that any user may execute, since the
+// build tree may lie where only its owner may go (root's home, mode 0700).
+// POSIX builds only.
+RunningConverter startConverterAs(uid_t uid, gid_t gid, const std::string& directory,
+                                  const std::vector<std::string>& args = {});
+
 // Reads the rest of the output and waits for the process to end.
 RunResult finishConverter(RunningConverter& running);
 
