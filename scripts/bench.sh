@@ -149,21 +149,32 @@ for scenario in $scenarios; do
     read_part=$lists/$scenario.read
     cd "$work"
 
-    # The reference run, which also warms the page cache. A complete run
-    # erases its working files, so they are made beforehand with a second
-    # name each: the run empties and fills the same files, and its unlink
-    # leaves them under the second name. Their sizes are what the floor
-    # writes and reads back, as the run's own files give them.
+    # The sizes of the run's working files are what the floor writes and
+    # reads back. A complete run erases them, so a first run meets a
+    # directory where its VELDRAN.TMP would go: its merge fails and both
+    # working files stay. A converter that creates them anew cuts any link
+    # to them; one that writes VELDRAN.INP in place merges anyway, and for it
+    # the files made beforehand with a second name each keep what it wrote.
     clear_outputs
     : > VELDRAN.II1
     : > VELDRAN.II2
     ln VELDRAN.II1 kept.II1
     ln VELDRAN.II2 kept.II2
-    "$converter" > console.out
-    node_bytes=$(stat -c %s kept.II1)
-    point_bytes=$(stat -c %s kept.II2)
-    output_bytes=$(stat -c %s VELDRAN.INP)
+    mkdir VELDRAN.TMP
+    "$converter" > /dev/null || true
+    rmdir VELDRAN.TMP
+    if [ -e VELDRAN.II1 ] && [ -e VELDRAN.II2 ]; then
+        node_bytes=$(stat -c %s VELDRAN.II1)
+        point_bytes=$(stat -c %s VELDRAN.II2)
+    else
+        node_bytes=$(stat -c %s kept.II1)
+        point_bytes=$(stat -c %s kept.II2)
+    fi
     rm -f kept.II1 kept.II2
+    # The reference run, which also warms the page cache.
+    clear_outputs
+    "$converter" > console.out
+    output_bytes=$(stat -c %s VELDRAN.INP)
     # The merge copies every line of both working files: anything else means
     # the sizes were not the run's.
     if [ "$node_bytes" -eq 0 ] || [ $(( node_bytes + point_bytes )) -ne "$output_bytes" ]; then
