@@ -1,6 +1,7 @@
 #include "files/line_file.h"
 
 #include <algorithm>
+#include <cassert>
 #include <string>
 
 #include "files/console.h"
@@ -400,6 +401,23 @@ bool readNextLineView(LineFile& file, TextView& line, Text& spill) {
     takeLine(file, spill);
     line = spill;
     return fileStatus == 0;
+}
+
+bool bufferedLineAt(LineFile& file, int offset, TextView& line) {
+    if (fileStatus != 0 || interruptLatched(file, FailureSide::Read) || file.state != FileState::Reading) return false;
+    int available = file.end - file.position - offset;
+    if (available <= 0) return false;
+    const unsigned char* next = file.buffer + file.position + offset;
+    std::size_t limit = std::min<std::size_t>(static_cast<std::size_t>(available), Text::capacity() + 1);
+    auto lineEnd = static_cast<const unsigned char*>(std::memchr(next, CarriageReturn, limit));
+    if (lineEnd == nullptr || lineEnd + 1 >= next + available || lineEnd[1] != LineFeed) return false;
+    line = TextView(next, static_cast<int>(lineEnd - next));
+    return true;
+}
+
+void takeBuffered(LineFile& file, int count) {
+    assert(count >= 0 && count <= file.end - file.position && "only bytes looked at are taken");
+    file.position += count;
 }
 
 void writeText(LineFile& file, TextView text, int width) { writeField(file, text.data, text.length, width); }

@@ -115,6 +115,15 @@ bool readNextLine(LineFile& file, Text& text);
 // or change of `spill`.
 bool readNextLineView(LineFile& file, TextView& line, Text& spill);
 
+// Looks ahead without taking: the line that starts `offset` bytes after the
+// next byte to read, when it stands whole in the buffer with its CR LF, at
+// most 255 characters. False otherwise, and while fileStatus is set; then
+// readNextLineView takes the line. The look is valid up to the next read.
+bool bufferedLineAt(LineFile& file, int offset, TextView& line);
+
+// Takes `count` bytes that bufferedLineAt has looked at, whole lines each.
+void takeBuffered(LineFile& file, int count);
+
 // Each writes blanks first when `width` exceeds the characters written.
 void writeText(LineFile& file, TextView text, int width);
 void writeChar(LineFile& file, unsigned char ch, int width);

@@ -45,19 +45,55 @@ void copyRest(Pending& pending) {
     while (readNextLineView(pending.file, pending.line, pending.spill)) writeOutput(pending.line);
 }
 
-void mergeLines() {
+// Writes the pending line and, in one go, the lines after it in its file's
+// buffer that still go before the other file's pending line: those whose key
+// is less than `other`'s, or equal to it when `firstOnEqual`. Leaves the next
+// line pending.
+void writeRun(Pending& pending, const Text& other, bool firstOnEqual) {
+    writeOutput(pending.line);
+    const unsigned char* run = nullptr;
+    int taken = 0;
+    TextView line;
+    // An empty line ends its file for the merge: advance takes it.
+    while (bufferedLineAt(pending.file, taken, line) && line.length > 0) {
+        Text key = addressKeyOf(line);
+        Order order = compare(key, other);
+        if (order == Order::Greater || (order == Order::Equal && !firstOnEqual)) {
+            if (taken > 0) writeLines(output, TextView(run, taken));
+            takeBuffered(pending.file, taken + line.length + 2);
+            if (fileStatus != 0) line = TextView();
+            pending.line = line;
+            pending.key = key;
+            return;
+        }
+        if (taken == 0) run = line.data;
+        taken += line.length + 2;
+    }
+    if (taken > 0) {
+        writeLines(output, TextView(run, taken));
+        takeBuffered(pending.file, taken);
+    }
+    advance(pending);
+}
+
+// Writes the lines of both working files merged by key, on equal keys the
+// node's line first.
+void mergeLines(MergeSteps steps) {
     Pending node{nodeLines, TextView(), Text(), Text()};
     Pending point{pointLines, TextView(), Text(), Text()};
     // The first line of each, as a read that makes no end test first.
     advance(node);
     advance(point);
     while (node.line.length > 0 && point.line.length > 0) {
-        if (compare(node.key, point.key) == Order::Greater) {
-            writeOutput(point.line);
-            advance(point);
+        bool pointFirst = compare(node.key, point.key) == Order::Greater;
+        if (steps == MergeSteps::LineByLine) {
+            Pending& first = pointFirst ? point : node;
+            writeOutput(first.line);
+            advance(first);
+        } else if (pointFirst) {
+            writeRun(point, node.key, false);
         } else {
-            writeOutput(node.line);
-            advance(node);
+            writeRun(node, point.key, true);
         }
     }
     copyRest(node);
@@ -90,12 +126,12 @@ MergeOutcome closeAll() {
     return MergeOutcome{true, {}};
 }
 
-MergeOutcome writeInPlace() {
+MergeOutcome writeInPlace(MergeSteps steps) {
     // Emptied only for a merge that can still write it: a latched failure
     // would drop every line and lose the old file for nothing.
     if (fileStatus != 0) return closeAll();
     openSlot(listSlot, OutputName, SlotMode::Write);
-    mergeLines();
+    mergeLines(steps);
     return closeAll();
 }
 
@@ -117,9 +153,9 @@ bool startReplacement(EntryKind kind) {
 // Writes the lines to VELDRAN.TMP, forces them to the disk and renames the
 // file over VELDRAN.INP. On a failure the VELDRAN.TMP this merge created is
 // removed; one that is no longer ours, since the rename took it, is left.
-MergeOutcome replaceOutput() {
+MergeOutcome replaceOutput(MergeSteps steps) {
     bool created = output.state == FileState::Writing;
-    mergeLines();
+    mergeLines(steps);
     forceToDisk(output);
     close(nodeLines);
     close(pointLines);
@@ -133,7 +169,7 @@ MergeOutcome replaceOutput() {
 
 }  // namespace
 
-MergeOutcome mergeIntermediates() {
+MergeOutcome mergeIntermediates(MergeSteps steps) {
     // The working files are opened first: when one does not open (or any
     // failure is already latched), VELDRAN.INP is not touched for a merge
     // that cannot happen.
@@ -146,8 +182,8 @@ MergeOutcome mergeIntermediates() {
         return failedWith(failure);
     }
     EntryKind kind = kindOf(OutputName);
-    if (replacedWhole(kind) && startReplacement(kind)) return replaceOutput();
-    return writeInPlace();
+    if (replacedWhole(kind) && startReplacement(kind)) return replaceOutput(steps);
+    return writeInPlace(steps);
 }
 
 void eraseIntermediates() {

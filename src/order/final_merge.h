@@ -15,6 +15,10 @@ struct MergeOutcome {
     LatchedFailure failure;
 };
 
+// How the merge takes the working files' lines: a run of them from the
+// buffer at a time, or one by one, the plain way the runs must equal.
+enum class MergeSteps { Runs, LineByLine };
+
 // Opens both working files, never through a link, then writes their lines
 // merged into VELDRAN.INP and closes all three. A VELDRAN.INP that is missing
 // or a plain file of its own is replaced whole: the lines go to VELDRAN.TMP,
@@ -26,7 +30,7 @@ struct MergeOutcome {
 // failure an existing VELDRAN.INP on the first path is left as it was, the
 // VELDRAN.TMP this merge created is removed, and both working files stay.
 // Reading ends as soon as fileStatus is set, so a failure never makes it spin.
-MergeOutcome mergeIntermediates();
+MergeOutcome mergeIntermediates(MergeSteps steps = MergeSteps::Runs);
 
 // Erases VELDRAN.II1 and VELDRAN.II2; done only once the merge is known complete.
 void eraseIntermediates();

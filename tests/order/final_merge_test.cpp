@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 #include "state/run_state.h"
@@ -77,6 +78,60 @@ TEST_F(FinalMergeTest, MergesByKeyWithEachNodeBeforeItsPoints) {
         EXPECT_EQ(visible(readFile(dir / "VELDRAN.INP").value_or("<missing>")), visible(c.merged)) << c.what;
         EXPECT_FALSE(exists(dir / "VELDRAN.II1")) << c.what;
         EXPECT_FALSE(exists(dir / "VELDRAN.II2")) << c.what;
+    }
+}
+
+// A working file of map lines in rising key order with repeats, as the
+// phases leave them, now and then with what a damaged one may hold: lines out
+// of order, an empty line, a line ended by CR alone or by LF, a line longer
+// than 255 characters, a Ctrl-Z, a "(2" in the location. Long enough at
+// times to cross block ends anywhere.
+std::string randomWorkingFile(std::mt19937& random, bool points) {
+    std::string file;
+    int lines = random() % 4 == 0 ? int(random() % 900) : int(random() % 40);
+    int net = 240 + int(random() % 3);
+    int node = 0;
+    for (int i = 0; i < lines; ++i) {
+        if (random() % 8 == 0) node += int(random() % 4);
+        if (random() % 50 == 0) {
+            net = net < 1000 ? 2400 + int(random() % 3) : net + int(random() % 2);
+            node = 0;
+        }
+        std::string location = std::string(random() % 30, 'O');
+        if (random() % 40 == 0) location += "(2:240/3) A.D.";
+        std::string line = "49-40#" + location + " (2:" + std::to_string(net) + "/" +
+                           std::to_string(random() % 30 == 0 ? int(random() % 20000) : node);
+        line += points ? "." + std::to_string(random() % 30) + ")P" : (random() % 10 == 0 ? ")H" : ")");
+        switch (random() % 200) {
+            case 0: line.clear(); break;
+            case 1: line += std::string(300, 'X'); break;
+            case 2: line += "\x1a"; break;
+            default: break;
+        }
+        int end = int(random() % 100);
+        file += line + (end == 0 ? "\r" : end == 1 ? "\n" : "\r\n");
+    }
+    return file;
+}
+
+TEST_F(FinalMergeTest, MergeInRunsEqualsTheMergeLineByLine) {
+    std::mt19937 random(2426);
+    for (int i = 0; i < 400; ++i) {
+        std::string nodeLines = randomWorkingFile(random, false);
+        std::string pointLines = randomWorkingFile(random, true);
+        std::string merged[2];
+        const MergeSteps ways[] = {MergeSteps::LineByLine, MergeSteps::Runs};
+        for (int way = 0; way < 2; ++way) {
+            writeFile(dir / "VELDRAN.II1", nodeLines);
+            writeFile(dir / "VELDRAN.II2", pointLines);
+            MergeOutcome outcome = mergeIntermediates(ways[way]);
+            EXPECT_TRUE(outcome.complete);
+            EXPECT_EQ(fileStatus, 0);
+            merged[way] = readFile(dir / "VELDRAN.INP").value_or("<missing>");
+        }
+        ASSERT_EQ(visible(merged[1]), visible(merged[0])) << "case " << i << "\nnode lines:\n"
+                                                        << visible(nodeLines) << "\npoint lines:\n"
+                                                        << visible(pointLines);
     }
 }
 
