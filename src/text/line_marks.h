@@ -24,23 +24,29 @@ struct LineMarks {
     int covered = 0;             // the bits stand for bytes 0 .. covered-1: the line's first 64
 };
 
+// The marks byte by byte: the reference the faster ways are held against,
+// and the way for lines too short for a word.
+inline LineMarks plainMarksOf(TextView line) {
+    LineMarks marks;
+    marks.covered = line.length < 64 ? line.length : 64;
+    for (int i = 0; i < marks.covered; ++i) {
+        unsigned char ch = line.data[i];
+        marks.commas |= std::uint64_t{ch == ','} << i;
+        marks.dashes |= std::uint64_t{ch == '-'} << i;
+        marks.ats |= std::uint64_t{ch == '@'} << i;
+        marks.openings |= std::uint64_t{ch == '('} << i;
+    }
+    return marks;
+}
+
 // The marks eight bytes at a time; the last word read ends with the covered
 // bytes, so no byte beyond the line is read.
 inline LineMarks portableLineMarksOf(TextView line) {
     using namespace byte_words_detail;
+    if (line.length < 8) return plainMarksOf(line);
     LineMarks marks;
     int length = line.length < 64 ? line.length : 64;
     marks.covered = length;
-    if (length < 8) {
-        for (int i = 0; i < length; ++i) {
-            unsigned char ch = line.data[i];
-            marks.commas |= std::uint64_t{ch == ','} << i;
-            marks.dashes |= std::uint64_t{ch == '-'} << i;
-            marks.ats |= std::uint64_t{ch == '@'} << i;
-            marks.openings |= std::uint64_t{ch == '('} << i;
-        }
-        return marks;
-    }
     for (int start = 0; start < length; start += 8) {
         int base = start + 8 <= length ? start : length - 8;
         std::uint64_t word = wordAt(line.data + base);

@@ -12,20 +12,6 @@ using namespace nl2veldran;
 
 namespace {
 
-// The marks byte by byte.
-LineMarks plainMarksOf(TextView line) {
-    LineMarks marks;
-    marks.covered = line.length < 64 ? line.length : 64;
-    for (int i = 0; i < marks.covered; ++i) {
-        unsigned char ch = line.data[i];
-        marks.commas |= std::uint64_t{ch == ','} << i;
-        marks.dashes |= std::uint64_t{ch == '-'} << i;
-        marks.ats |= std::uint64_t{ch == '@'} << i;
-        marks.openings |= std::uint64_t{ch == '('} << i;
-    }
-    return marks;
-}
-
 bool sameMarks(const LineMarks& a, const LineMarks& b) {
     return a.commas == b.commas && a.dashes == b.dashes && a.ats == b.ats && a.openings == b.openings &&
            a.covered == b.covered;
