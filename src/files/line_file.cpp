@@ -403,16 +403,9 @@ bool readNextLineView(LineFile& file, TextView& line, Text& spill) {
     return fileStatus == 0;
 }
 
-bool bufferedLineAt(LineFile& file, int offset, TextView& line) {
-    if (fileStatus != 0 || interruptLatched(file, FailureSide::Read) || file.state != FileState::Reading) return false;
-    int available = file.end - file.position - offset;
-    if (available <= 0) return false;
-    const unsigned char* next = file.buffer + file.position + offset;
-    std::size_t limit = std::min<std::size_t>(static_cast<std::size_t>(available), Text::capacity() + 1);
-    auto lineEnd = static_cast<const unsigned char*>(std::memchr(next, CarriageReturn, limit));
-    if (lineEnd == nullptr || lineEnd + 1 >= next + available || lineEnd[1] != LineFeed) return false;
-    line = TextView(next, static_cast<int>(lineEnd - next));
-    return true;
+TextView bufferedBytes(LineFile& file) {
+    if (!mayRead(file)) return TextView();
+    return TextView(file.buffer + file.position, file.end - file.position);
 }
 
 void takeBuffered(LineFile& file, int count) {

@@ -4,6 +4,7 @@
 // and erasing still go ahead, and closing still hands over what was buffered.
 #pragma once
 
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -115,13 +116,24 @@ bool readNextLine(LineFile& file, Text& text);
 // or change of `spill`.
 bool readNextLineView(LineFile& file, TextView& line, Text& spill);
 
-// Looks ahead without taking: the line that starts `offset` bytes after the
-// next byte to read, when it stands whole in the buffer with its CR LF, at
-// most 255 characters. False otherwise, and while fileStatus is set; then
-// readNextLineView takes the line. The look is valid up to the next read.
-bool bufferedLineAt(LineFile& file, int offset, TextView& line);
+// The bytes of the file's buffer not yet taken, to look ahead in with
+// nextBufferedLine; none while fileStatus is set. The look is valid up to
+// the next read of `file`.
+TextView bufferedBytes(LineFile& file);
 
-// Takes `count` bytes that bufferedLineAt has looked at, whole lines each.
+// Cuts the first line off `bytes` into `line` when it stands there whole
+// with its CR LF and holds at most 255 characters. False otherwise, with
+// `bytes` left as it was: readNextLineView then takes the line.
+inline bool nextBufferedLine(TextView& bytes, TextView& line) {
+    std::size_t limit = bytes.length < 256 ? static_cast<std::size_t>(bytes.length) : 256;
+    auto lineEnd = static_cast<const unsigned char*>(std::memchr(bytes.data, '\r', limit));
+    if (lineEnd == nullptr || lineEnd + 1 >= bytes.data + bytes.length || lineEnd[1] != '\n') return false;
+    line = TextView(bytes.data, static_cast<int>(lineEnd - bytes.data));
+    bytes = TextView(lineEnd + 2, bytes.length - line.length - 2);
+    return true;
+}
+
+// Takes `count` bytes of bufferedBytes, whole lines each.
 void takeBuffered(LineFile& file, int count);
 
 // Each writes blanks first when `width` exceeds the characters written.

@@ -51,11 +51,12 @@ void copyRest(Pending& pending) {
 // line pending.
 void writeRun(Pending& pending, const Text& other, bool firstOnEqual) {
     writeOutput(pending.line);
-    const unsigned char* run = nullptr;
+    TextView ahead = bufferedBytes(pending.file);
+    const unsigned char* run = ahead.data;
     int taken = 0;
     TextView line;
     // An empty line ends its file for the merge: advance takes it.
-    while (bufferedLineAt(pending.file, taken, line) && line.length > 0) {
+    while (nextBufferedLine(ahead, line) && line.length > 0) {
         Text key = addressKeyOf(line);
         Order order = compare(key, other);
         if (order == Order::Greater || (order == Order::Equal && !firstOnEqual)) {
@@ -66,8 +67,7 @@ void writeRun(Pending& pending, const Text& other, bool firstOnEqual) {
             pending.key = key;
             return;
         }
-        if (taken == 0) run = line.data;
-        taken += line.length + 2;
+        taken = static_cast<int>(ahead.data - run);
     }
     if (taken > 0) {
         writeLines(output, TextView(run, taken));
