@@ -101,6 +101,7 @@ TEST(HasNumericExtension, AcceptsOnlyAnIntegerInTheFirstThreeAfterTheFirstDot) {
         {"NODELIST.$1f", true},
         {"NODELIST. 12", true},
         {"NODELIST.1234", true},   // only the first three count
+        {"NODELIST.123A", true},   // ... whatever follows them
         {"NODELIST.12A4", false},  // ... and they must read as a number
         {"NODELIST.TXT", false},
         {"NODELIST.ZIP", false},
