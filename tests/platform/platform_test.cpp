@@ -10,6 +10,7 @@
 #endif
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -132,6 +133,25 @@ TEST_F(PlatformTest, HandlesMoveDataOnlyTheWayTheyWereOpened) {
     EXPECT_EQ(flushToDisk(writing.handle), 0);
     closeFile(writing.handle);
     EXPECT_EQ(readThrough("DATA.BIN"), "data");
+}
+
+// A flush the system refuses is no success: the lines might not be on the disk.
+TEST_F(PlatformTest, AFlushTheSystemRefusesFails) {
+#ifdef _WIN32
+    // Forcing a file to the disk takes a handle that may write it.
+    writeThrough("DATA.BIN", "data");
+    OpenResult reading = openForReading("DATA.BIN");
+    ASSERT_EQ(reading.error, 0);
+    EXPECT_NE(flushToDisk(reading.handle), 0);
+    closeFile(reading.handle);
+#else
+    // A pipe has no disk to force anything to.
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    EXPECT_EQ(flushToDisk(ends[1]), EINVAL);
+    ::close(ends[0]);
+    ::close(ends[1]);
+#endif
 }
 
 TEST_F(PlatformTest, ExclusiveCreationMeetsNoExistingEntry) {
