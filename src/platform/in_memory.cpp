@@ -18,6 +18,7 @@ namespace {
 struct Node {
     std::string bytes;
     std::int64_t modified = 0;
+    bool terminal = false;  // written to, it stands for a terminal
 };
 
 struct Entry {
@@ -111,7 +112,16 @@ OpenResult openNode(std::shared_ptr<Node> node, bool writing, std::string_view n
     return OpenResult{static_cast<FileHandle>(openFiles.size() - 1), 0};
 }
 
-void putDirectory(const char* name) { entries[name] = Entry{EntryKind::Directory, std::make_shared<Node>()}; }
+void putDirectoryEntry(std::string_view name) {
+    entries[std::string(name)] = Entry{EntryKind::Directory, std::make_shared<Node>()};
+}
+
+// Puts a directory for each directory part of `name` that has none.
+void putParentsOf(std::string_view name) {
+    for (std::size_t slash = name.find('/'); slash != std::string_view::npos; slash = name.find('/', slash + 1)) {
+        if (slash > 0 && entryOf(name.substr(0, slash)) == nullptr) putDirectoryEntry(name.substr(0, slash));
+    }
+}
 
 }  // namespace
 
@@ -132,15 +142,33 @@ void reset() {
     callFaults.clear();
     for (std::size_t& calls : callsMade) calls = 0;
     eventLog.clear();
-    putDirectory(".");
-    putDirectory("..");
+    putDirectoryEntry(".");
+    putDirectoryEntry("..");
 }
 
 void putFile(std::string_view name, std::string_view bytes) {
+    putParentsOf(name);
     auto node = std::make_shared<Node>();
     node->bytes = std::string(bytes);
     node->modified = tick();
     entries[std::string(name)] = Entry{EntryKind::PlainFile, std::move(node)};
+}
+
+void putDirectory(std::string_view name) {
+    putParentsOf(name);
+    putDirectoryEntry(name);
+}
+
+void putTerminal(std::string_view name) {
+    putFile(name, "");
+    entryOf(name)->node->terminal = true;
+}
+
+void setModified(std::string_view name, std::int64_t nanoseconds) {
+    Entry* entry = entryOf(name);
+    if (entry == nullptr) return;
+    entry->node->modified = nanoseconds;
+    if (nanoseconds > clockTicks) clockTicks = nanoseconds;
 }
 
 std::optional<std::string> fileBytes(std::string_view name) {
@@ -342,7 +370,7 @@ int replaceFile(FileHandle file, std::string_view from, std::string_view to) {
 
 int flushDirectory() { return logged("flush directory", faultOf(memory::Call::FlushDirectory)); }
 
-bool isTerminal(FileHandle) { return false; }
+bool isTerminal(FileHandle file) { return fileOf(file) != nullptr && fileOf(file)->node->terminal; }
 
 bool endsDirectoryPart(char ch) { return ch == '/'; }
 
@@ -378,18 +406,33 @@ DirectoryListing listingOf(const std::string& directory) {
     DirectoryListing listing;
     listing.error = faultOf(memory::Call::ListDirectory);
     if (listing.error != 0) return listing;
-    // The one directory there is; a name with '/' lies in none.
+    // The current directory holds the names without a '/'; "lists/" (or
+    // "lists") those that begin with "lists/" and hold no other '/'.
+    std::string prefix;
+    std::vector<std::pair<std::string, const Entry*>> found;
     if (directory != "." && directory != "./") {
-        listing.error = ErrorNoSuchFile;
-        return listing;
+        std::string_view path = directory;
+        if (!path.empty() && path.back() == '/') path.remove_suffix(1);
+        const Entry* listed = entryOf(path);
+        if (path.empty() || listed == nullptr || listed->kind != EntryKind::Directory) {
+            listing.error = ErrorNoSuchFile;
+            return listing;
+        }
+        prefix = std::string(path) + "/";
+        std::size_t parentEnd = path.rfind('/');
+        found.emplace_back(".", listed);
+        found.emplace_back("..", entryOf(parentEnd == std::string_view::npos ? "." : path.substr(0, parentEnd)));
     }
     for (const auto& [name, entry] : entries) {
-        if (listingFault && listing.entries.size() == listingFault->entriesRead) {
-            listing.error = listingFault->error;
-            break;
-        }
-        listing.entries.push_back(DirectoryEntry{name, entry.kind == EntryKind::Directory, entry.node->modified, true});
+        if (name.compare(0, prefix.size(), prefix) != 0) continue;
+        if (name.find('/', prefix.size()) != std::string::npos) continue;
+        found.emplace_back(name.substr(prefix.size()), &entry);
     }
+    for (const auto& [name, entry] : found) {
+        if (listingFault && listing.entries.size() == listingFault->entriesRead) break;
+        listing.entries.push_back(DirectoryEntry{name, entry->kind == EntryKind::Directory, entry->node->modified, true});
+    }
+    if (listingFault) listing.error = listingFault->error;
     return listing;
 }
 

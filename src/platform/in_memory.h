@@ -1,9 +1,10 @@
-// The platform over files held in memory, for tests and fuzzing: one flat
-// current directory, standard output captured, and an end of the process that
+// The platform over files held in memory, for tests and fuzzing: a current
+// directory and directories in it, standard output captured, and an end of the process that
 // hands control back to the harness. The product never links it.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -26,8 +27,19 @@ struct ProcessExit {
 // interrupt not pressed.
 void reset();
 
-// Puts a plain file `name` holding `bytes`, in place of any entry of that name.
+// Puts a plain file `name` holding `bytes`, in place of any entry of that
+// name. A name with a '/' lies in a directory, which is put when missing.
 void putFile(std::string_view name, std::string_view bytes);
+
+// Puts an empty directory `name`, and the directories it lies in.
+void putDirectory(std::string_view name);
+
+// Puts an empty file `name` that stands for a terminal: isTerminal holds for it.
+void putTerminal(std::string_view name);
+
+// Gives the entry `name` the modification time `nanoseconds`; every change
+// of a file gives it a time later than any before.
+void setModified(std::string_view name, std::int64_t nanoseconds);
 
 // The bytes of the plain file `name`, or nothing when there is none.
 std::optional<std::string> fileBytes(std::string_view name);
@@ -54,9 +66,9 @@ void afterReplace(std::function<void()> hook);
 // Presses the keyboard interrupt.
 void pressInterrupt();
 
-// From now on every listing of the directory yields its first `entriesRead`
-// entries (in byte order) and then fails with `error`, as a directory whose
-// next block cannot be read.
+// From now on every listing of a directory yields its first `entriesRead`
+// entries (in byte order), or all when it holds fewer, and then fails with
+// `error`, as a directory whose next block cannot be read.
 void failDirectoryReads(std::size_t entriesRead, int error);
 
 // The calls of the seam that a test can make fail, each counted on its own.

@@ -314,6 +314,28 @@ TEST_F(PlatformTest, ListingNamesEveryEntryWithKindAndTime) {
     }
 }
 
+// A link is listed with the time of what it leads to; a dangling one has none.
+TEST_F(PlatformTest, ListingGivesALinkItsTargetsTime) {
+#ifdef _WIN32
+    GTEST_SKIP() << "symbolic links need a privilege on Windows";
+#else
+    writeThrough("TARGET", "x");
+    const auto base = fs::file_time_type::clock::now() - std::chrono::hours(24);
+    fs::last_write_time("TARGET", base);
+    fs::create_symlink("TARGET", "LINK");
+    fs::create_symlink("NOWHERE", "DANGLING");
+    const DirectoryListing listing = listDirectory(".");
+    ASSERT_EQ(listing.error, 0);
+    const DirectoryEntry* target = entryNamed(listing.entries, "TARGET");
+    const DirectoryEntry* link = entryNamed(listing.entries, "LINK");
+    const DirectoryEntry* dangling = entryNamed(listing.entries, "DANGLING");
+    ASSERT_TRUE(target != nullptr && link != nullptr && dangling != nullptr);
+    EXPECT_TRUE(link->timeKnown);
+    EXPECT_EQ(link->modified, target->modified);
+    EXPECT_FALSE(dangling->timeKnown);
+#endif
+}
+
 TEST_F(PlatformTest, NamesAreUtf8OnEverySystem) {
     const std::string name = "Gr\xc3\xbcnhagen.123";
     writeThrough(name, "x");
