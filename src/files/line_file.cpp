@@ -1,6 +1,7 @@
 #include "files/line_file.h"
 
 #include <algorithm>
+#include <cassert>
 #include <string>
 
 #include "files/console.h"
@@ -15,6 +16,25 @@ constexpr unsigned char LineFeed = 10;
 constexpr unsigned char CtrlZ = 26;
 
 void latch(const LineFile& file, int code, FailureSide side) { latchFailure(file.name, code, side); }
+
+// The invariants written at the declaration of LineFile.
+[[maybe_unused]] bool holdsItsInvariants(const LineFile& file) {
+    if (file.buffer == nullptr || file.bufferSize <= 0) return false;
+    if (file.position < 0 || file.end < 0 || file.end > file.bufferSize) return false;
+    switch (file.state) {
+        case FileState::Closed:
+            return file.handle == NoHandle && file.position == 0 && file.end == 0 && !file.stoppedAtCtrlZ;
+        case FileState::Reading:
+            return file.position <= file.end;
+        case FileState::Writing:
+            return file.end == 0 && file.position < file.bufferSize && !file.stoppedAtCtrlZ;
+    }
+    return false;
+}
+
+void checkState([[maybe_unused]] const LineFile& file) {
+    assert(holdsItsInvariants(file) && "a line file keeps its invariants between operations");
+}
 
 std::string boundName(const LineFile& file) { return std::string(file.name.view()); }
 
@@ -183,6 +203,7 @@ void startWriting(LineFile& file, FileHandle handle) {
 }  // namespace
 
 void bind(LineFile& file, TextView name, std::string_view directory) {
+    checkState(file);
     if (file.state != FileState::Closed) close(file);
     file.name = ShortText<FileNameCapacity>(name);
     file.nameCut = name.length > FileNameCapacity;
@@ -190,6 +211,7 @@ void bind(LineFile& file, TextView name, std::string_view directory) {
 }
 
 void openRead(LineFile& file) {
+    checkState(file);
     if (file.state != FileState::Closed) close(file);
     file.openSide = FailureSide::Read;
     if (file.name.length() == 0) {
@@ -218,6 +240,7 @@ void openRead(LineFile& file) {
 }
 
 void openWrite(LineFile& file) {
+    checkState(file);
     if (file.state != FileState::Closed) close(file);
     file.openSide = FailureSide::Write;
     if (file.name.length() == 0) {
@@ -233,6 +256,7 @@ void openWrite(LineFile& file) {
 }
 
 void openReadBack(LineFile& file) {
+    checkState(file);
     if (file.state != FileState::Closed) close(file);
     file.openSide = FailureSide::Read;
     OpenResult opened = openWith(openOwnForReading, boundName(file));
@@ -244,6 +268,7 @@ void openReadBack(LineFile& file) {
 }
 
 void openWriteNew(LineFile& file) {
+    checkState(file);
     if (file.state != FileState::Closed) close(file);
     file.openSide = FailureSide::Write;
     if (interruptLatched(file, FailureSide::Write)) return;
@@ -270,12 +295,14 @@ void openWriteNew(LineFile& file) {
 }
 
 void attachBuffer(LineFile& file, unsigned char* buffer, int size) {
+    checkState(file);
     file.buffer = buffer;
     file.bufferSize = size;
     emptyBuffer(file);
 }
 
 void close(LineFile& file) {
+    checkState(file);
     if (file.state == FileState::Closed) {
         latch(file, StatusNotOpen, file.openSide);
         return;
@@ -289,12 +316,14 @@ void close(LineFile& file) {
 }
 
 void erase(LineFile& file) {
+    checkState(file);
     if (interruptLatched(file, FailureSide::Write)) return;
     int error = removeFile(boundName(file));
     if (error != 0) latch(file, error, FailureSide::Write);
 }
 
 void forceToDisk(LineFile& file) {
+    checkState(file);
     if (!mayWrite(file)) return;
     handOver(file);
     if (fileStatus != 0) return;
@@ -303,16 +332,19 @@ void forceToDisk(LineFile& file) {
 }
 
 void copyPermissionsOf(LineFile& file, TextView model) {
+    checkState(file);
     if (!mayWrite(file)) return;
     int error = copyPermissions(textOf(model), file.handle);
     if (error != 0) latch(file, error, FailureSide::Write);
 }
 
 bool copyAttributesOf(LineFile& file, TextView model) {
+    checkState(file);
     return file.state == FileState::Writing && copyAttributes(textOf(model), file.handle);
 }
 
 void renameOver(LineFile& file, TextView target) {
+    checkState(file);
     // A file whose writes may have been dropped never replaces another.
     if (!mayWrite(file)) {
         if (file.state != FileState::Closed) close(file);
@@ -339,18 +371,21 @@ void renameOver(LineFile& file, TextView target) {
 }
 
 void readLine(LineFile& file, Text& text) {
+    checkState(file);
     setLength(text, 0);
     if (!mayRead(file)) return;
     takeLine(file, text);
 }
 
 bool atEnd(LineFile& file) {
+    checkState(file);
     if (!mayRead(file)) return false;
     return dataEnded(file);
 }
 
 // atEnd, then readLine, with the checks they share made once.
 bool readNextLine(LineFile& file, Text& text) {
+    checkState(file);
     if (fileStatus != 0) return false;
     if (!mayRead(file)) {
         setLength(text, 0);
@@ -362,11 +397,18 @@ bool readNextLine(LineFile& file, Text& text) {
     return fileStatus == 0;
 }
 
-void writeText(LineFile& file, TextView text, int width) { writeField(file, text.data, text.length, width); }
+void writeText(LineFile& file, TextView text, int width) {
+    checkState(file);
+    writeField(file, text.data, text.length, width);
+}
 
-void writeChar(LineFile& file, unsigned char ch, int width) { writeField(file, &ch, 1, width); }
+void writeChar(LineFile& file, unsigned char ch, int width) {
+    checkState(file);
+    writeField(file, &ch, 1, width);
+}
 
 void writeNumber(LineFile& file, std::int32_t value, int width) {
+    checkState(file);
     unsigned char digits[12];
     int start = sizeof digits;
     std::int64_t rest = value < 0 ? -static_cast<std::int64_t>(value) : value;
@@ -379,6 +421,7 @@ void writeNumber(LineFile& file, std::int32_t value, int width) {
 }
 
 void endLine(LineFile& file) {
+    checkState(file);
     static const unsigned char lineEnd[2] = {CarriageReturn, LineFeed};
     if (mayWrite(file)) {
         putBytes(file, lineEnd, 2);
@@ -388,6 +431,7 @@ void endLine(LineFile& file) {
 }
 
 void writeLine(LineFile& file, TextView text) {
+    checkState(file);
     if (!mayWrite(file)) return;
     // Most lines fit in the buffer with their CR LF and leave room behind
     // them: they are stored at once, without the checks and block hand-over
@@ -407,6 +451,7 @@ void writeLine(LineFile& file, TextView text) {
 }
 
 void flushOutput(LineFile& file) {
+    checkState(file);
     if (fileStatus == 0 && file.state == FileState::Writing && file.isDevice) handOver(file);
 }
 
