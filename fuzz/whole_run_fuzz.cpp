@@ -623,7 +623,8 @@ bool isPrefix(const std::string& start, const std::string& text) { return text.c
 // Whatever the surroundings, the lists stay as they were; a run answers, or
 // ends with one of its exit codes; VELDRAN.INP is the plain run's when the
 // run says it is done, and else as it was (or, written in place, a part of
-// the new one); no VELDRAN.TMP is left that was not there.
+// the new one); no VELDRAN.TMP is left that was not there, unless the
+// interrupt ended the run.
 void checkRunIn(const Surroundings& s, const RunResult& run, const RunResult& plain) {
     for (const auto& [name, bytes] : s.setup.files) {
         bool list = name == s.nodelistName || (s.pointlistName && name == *s.pointlistName);
@@ -664,7 +665,8 @@ void checkRunIn(const Surroundings& s, const RunResult& run, const RunResult& pl
                             isPrefix(run.files.at(MapFile), plain.files.at(MapFile));
         if (!partOfTheNew) fail("a run that failed changed VELDRAN.INP");
     }
-    if (has(run, "VELDRAN.TMP") && !s.removalMayFail) {
+    // After the interrupt nothing more is removed: the next run takes VELDRAN.TMP away.
+    if (has(run, "VELDRAN.TMP") && !s.removalMayFail && code != ExitInterrupted) {
         auto before = s.setup.files.find("VELDRAN.TMP");
         if (before == s.setup.files.end() || before->second != run.files.at("VELDRAN.TMP")) {
             fail("the run left a VELDRAN.TMP of its own");
