@@ -490,15 +490,16 @@ std::optional<Setup> changedSetup(const Input& input, Change change) {
     return std::nullopt;
 }
 
-// A converted run, changed so that its lines stay the same, makes the same
-// VELDRAN.INP; the changes that leave every line read alone keep the console too.
+// A run changed so that its lines stay the same ends as the plain run did,
+// and makes the same VELDRAN.INP when it converts; the changes that leave
+// every name alone keep the console too.
 void checkUnchangedBy(const RunResult& plain, const Input& input, Change change) {
     std::optional<Setup> setup = changedSetup(input, change);
     if (!setup) return;
     RunResult changed = runIn(*setup);
     const std::string what = std::to_string(static_cast<int>(change));
     if (changed.exitCode != plain.exitCode) fail("a change that keeps the lines changed the exit code; change", what);
-    if (!has(changed, MapFile) || changed.files.at(MapFile) != plain.files.at(MapFile)) {
+    if (plain.exitCode == ExitDone && (!has(changed, MapFile) || changed.files.at(MapFile) != plain.files.at(MapFile))) {
         fail("a change that keeps the lines changed VELDRAN.INP; change", what);
     }
     bool sameNames = change != Change::NamesInOtherCase && change != Change::OtherWeek;
@@ -680,11 +681,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Input input = inputOf(std::string_view(reinterpret_cast<const char*>(data), size));
     RunResult roomy = runOn(input, std::nullopt);
     checkRun(roomy, input);
-    if (roomy.exitCode == ExitDone) {
-        checkMergedInKeyOrder(roomy);
-        // One change for each input, so each costs one run more.
-        checkUnchangedBy(roomy, input, static_cast<Change>(size % Changes));
-    }
+    if (roomy.exitCode == ExitDone) checkMergedInKeyOrder(roomy);
+    // One change for each input, so each costs one run more.
+    checkUnchangedBy(roomy, input, static_cast<Change>(size % Changes));
     if (input.diskRoom) checkRunOnFullDisk(runOn(input, input.diskRoom), roomy, input, *input.diskRoom);
     if (input.surroundings) {
         Surroundings surroundings = surroundingsOf(input, *input.surroundings);
