@@ -550,7 +550,8 @@ constexpr memory::Call CallKinds[] = {
 };
 constexpr int FaultErrors[] = {EIO, ENOSPC, ErrorInterrupted, ErrorShortWrite, 0};
 
-// Byte 0 chooses files already there, byte 1 the point list's name and a
+// Byte 0 chooses files already there (next week's list still packed among
+// them), byte 1 the point list's name and a
 // directory in the way, byte 2 the day, byte 3 the command line, and each
 // three bytes after them a fault: its kind, the number of its call, its error.
 Surroundings surroundingsOf(const Input& input, std::string_view bytes) {
@@ -575,6 +576,9 @@ Surroundings surroundingsOf(const Input& input, std::string_view bytes) {
         s.setup.files[PointLines] = "49-40#STALE (2:2401/1.1)P\r\n";
     }
     if (flags & 0x08) s.setup.lockHeld = true;
+    // Next week's list still packed: files are put in byte order, so it is
+    // newer than NODELIST.ddd and older than nodelist.ddd.
+    if (flags & 0x80) s.setup.files["NODELIST.A" + otherWeek(day, true).substr(1)] = "packed";
     if (flags & 0x20) {
         const char* inTheWay[] = {"VELDRAN.TMP", "VELDRAN.INP", "VELDRAN.II1", "VELDRAN.II2"};
         std::string name = inTheWay[(names >> 2) & 3];
