@@ -88,8 +88,8 @@ enum class Call {
     Lock,
 };
 
-// The `nth` call of `kind` from now on (1: the next one) fails with `error`,
-// as the system's call would: a failing write stores the first half of its
+// The `nth` call of `kind` from now on (1: the next one) fails with `error`
+// (not 0), as the system's call would: a failing write stores the first half of its
 // bytes and reports them, a failing close still closes, a failing replace
 // renames nothing but closes, a failing listing yields no entry, a failing
 // copy of the attributes is false, a failing lock is Failed. ErrorInterrupted
