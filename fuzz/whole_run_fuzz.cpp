@@ -640,6 +640,8 @@ void checkRunIn(const Surroundings& s, const RunResult& run, const RunResult& pl
         code != ExitInterrupted) {
         fail("the converter ended with exit code", std::to_string(code));
     }
+    if (code == ExitNoNodelist && !s.findsNoList) fail("a run whose nodelist is there found none");
+    if (code == ExitOtherRun && !s.setup.lockHeld) fail("a run alone in its directory met another");
     bool touchesNothing = s.answersOnly || s.findsNoList || s.setup.lockHeld;
     if (s.answersOnly && code != ExitDone && code != ExitInterrupted) fail("an answer ended with", std::to_string(code));
     if (s.findsNoList && code != ExitNoNodelist && code != ExitFileFailed && code != ExitInterrupted) {
