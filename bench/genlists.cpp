@@ -2,7 +2,7 @@
 // system, place, person and phone number is invented; the same seed gives the
 // same bytes on every machine, so timings and output checksums can be compared.
 //
-//   genlists OUTDIR [world|stress|bignet ...]
+//   genlists OUTDIR [world|stress|bignet|worst ...]
 //
 // For each scenario it writes OUTDIR/SCENARIO/NODELIST.123 and points24.123,
 // and OUTDIR/SCENARIO.read: the part of the nodelist that a run reads, from
@@ -373,7 +373,38 @@ void writeBignet(const std::string& directory, const std::string& readPart) {
     printPointlistSizes(points);
 }
 
-const Scenario Scenarios[] = {{"world", writeWorld}, {"stress", writeStress}, {"bignet", writeBignet}};
+// The sorted run's worst case: one net of 30,000 entries whose first node
+// after the host has the largest key and the rest come in ascending order, so
+// that every later node goes in just before it, behind all others held. Five
+// digits each, so that numeric and key order agree.
+void writeWorst(const std::string& directory, const std::string& readPart) {
+    Random random{30000};
+    std::vector<RegionNet> nets;
+    {
+        ListWriter list(directory + "/NODELIST.123");
+        ListWriter read(readPart);
+        list.copyTo(&read);
+        writeHeader(list, "nodelist");
+        writeZone(list, random, 2);
+        list.line(RegionOpening);
+        std::string area = madeUpArea(random);
+        list.line(joined({"Host,2401,Weit_Net,", madeUpPlace(random), ",", madeUpPerson(random), ",",
+                          madeUpPhone(random, area), ",9600,CM,XA,V32B"}));
+        std::vector<int> nodes{0, 99999};
+        for (int node = 10000; node < 10000 + 29998; ++node) nodes.push_back(node);
+        for (std::size_t i = 1; i < nodes.size(); ++i) list.line(nodeLine(random, "", nodes[i], area));
+        nets.push_back(RegionNet{2401, nodes});
+        list.line(RegionClosing);
+        list.copyTo(nullptr);
+        printNodelistSizes("worst", list, read);
+    }
+    ListWriter points(directory + "/points24.123");
+    writePointlist(points, random, nets, 3000, 3000, 3);
+    printPointlistSizes(points);
+}
+
+const Scenario Scenarios[] = {
+    {"world", writeWorld}, {"stress", writeStress}, {"bignet", writeBignet}, {"worst", writeWorst}};
 
 void makeDirectory(const std::string& path) {
     if (::mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) {
@@ -386,7 +417,7 @@ void makeDirectory(const std::string& path) {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: genlists OUTDIR [world|stress|bignet ...]\n");
+        std::fprintf(stderr, "usage: genlists OUTDIR [world|stress|bignet|worst ...]\n");
         return 2;
     }
     std::string out = argv[1];

@@ -233,8 +233,9 @@ void BM_addressKeyOf(benchmark::State& state) {
 BENCHMARK(BM_addressKeyOf);
 
 // Insertion into a run that is flushed every `range(0)` lines, the lines of a
-// net given in list order (each goes at the end) or with every second pair
-// swapped (each second one walks the run from its head).
+// net given in list order (each is kept as ready bytes at the end) or with
+// every second pair swapped (the first swap turns the run into entries, and
+// each second line then finds its place by halving).
 void BM_insertEntry(benchmark::State& state) {
     int netSize = static_cast<int>(state.range(0));
     bool swapped = state.range(1) != 0;

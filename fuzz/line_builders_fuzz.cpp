@@ -22,6 +22,7 @@
 #include "pointlist/pointlist_scan.h"
 #include "state/run_state.h"
 #include "text/fields.h"
+#include "text/line_marks.h"
 
 using namespace nl2veldran;
 
@@ -92,6 +93,48 @@ void checkReader(unsigned char* buffer, int bufferSize, const std::vector<std::s
     if (fileStatus != 0) fail("end test of a plain file failed");
     if (count != expected.size()) fail("fewer lines than the byte reader's through", which);
     close(list);
+
+    // Lines looked at in the buffer where they stand.
+    openRead(list);
+    attachBuffer(list, buffer, bufferSize);
+    TextView view;
+    static Text spill;
+    count = 0;
+    while (readNextLineView(list, view, spill)) {
+        if (count == expected.size()) fail("more lines looked at than the byte reader's through", which);
+        if (!equals(view, TextView(expected[count]))) fail("a line looked at differs from the byte reader's through", which);
+        ++count;
+    }
+    if (fileStatus != 0) fail("looking at the lines of a plain file failed");
+    if (count != expected.size()) fail("fewer lines looked at than the byte reader's through", which);
+    close(list);
+}
+
+// Every fast path gives what its plain reference gives: the marks of the
+// line, its split, both dial-prefix rules and the key.
+void checkFastPaths(const Text& line) {
+    LineMarks marks = portableLineMarksOf(line);
+    LineMarks fast = lineMarksOf(line);
+    if (marks.commas != fast.commas || marks.dashes != fast.dashes || marks.ats != fast.ats ||
+        marks.openings != fast.openings || marks.covered != fast.covered) {
+        fail("the marks of a line differ from the portable ones", asString(line));
+    }
+    EntrySplit split = splitEntryLine(line);
+    if (!equals(split.fields.phone, fieldOf(line, 6)) || !equals(split.fields.location, fieldOf(line, 4)) ||
+        !equals(split.fields.number, fieldOf(line, 2))) {
+        fail("the split differs from the field rule", asString(line));
+    }
+    for (TextView phone : {TextView(line), split.fields.phone}) {
+        Text node = stepwiseNodeDialPrefix(Text(phone));
+        Text point = stepwisePointDialPrefix(Text(phone));
+        if (!equals(nodeDialPrefix(phone), node)) fail("node dial prefix differs from the stepwise rule", asString(phone));
+        if (!equals(pointDialPrefix(phone), point)) fail("point dial prefix differs from the stepwise rule", asString(phone));
+    }
+    if (!equals(nodeDialPrefix(split.fields.phone, split.phone), stepwiseNodeDialPrefix(Text(split.fields.phone))) ||
+        !equals(pointDialPrefix(split.fields.phone, split.phone), stepwisePointDialPrefix(Text(split.fields.phone)))) {
+        fail("a dial prefix from the split's marks differs from the stepwise rule", asString(line));
+    }
+    if (!equals(addressKeyOf(line), plainAddressKeyOf(line))) fail("the key differs from the plain key", asString(line));
 }
 
 // Checks that every CR of a written working file has its LF, that nothing
@@ -135,6 +178,7 @@ void buildAll(const std::vector<std::string>& lines) {
     openRunFile("built.out");
     for (std::size_t index = 0; index < lines.size(); ++index) {
         Text line = textOf(lines[index]);
+        checkFastPaths(line);
         checkNodePrefix(nodeDialPrefix(line));
         checkNodePrefix(nodeDialPrefix(fieldOf(line, 6)));
         pointDialPrefix(line);
@@ -205,7 +249,7 @@ void runAgainstModel(const std::vector<std::string>& lines) {
     }
     flushRun();
     modelFlush(model, expected);
-    if (sortedRun.count != 0 || sortedRun.head != nullptr) fail("flushRun left entries");
+    if (sortedRun.count != 0) fail("flushRun left entries");
     std::string written = closeRunFile("run.out");
     countWrittenLines(written, "run.out");
     if (written != expected) fail("run output differs from the model");

@@ -137,6 +137,23 @@ void putBytes(LineFile& file, const unsigned char* bytes, int count) {
     }
 }
 
+// After a failed hand-over inside writeLines, what writing line by line
+// would still have put into the emptied buffer: the rest of the text of the
+// line that the block end cut, or the LF of a line cut between its CR and LF;
+// nothing for a cut right before a CR or between two lines, and nothing of
+// the lines after. `cut` lies after `start` within the lines, which never
+// hold a CR but each end with CR LF.
+void putRestAfterFailure(LineFile& file, const unsigned char* start, const unsigned char* cut, const unsigned char* end) {
+    if (cut - start >= 2 && cut[-2] == CarriageReturn && cut[-1] == LineFeed) return;
+    if (cut[-1] == CarriageReturn) {
+        putBytes(file, cut, 1);
+        return;
+    }
+    if (cut[0] == CarriageReturn) return;
+    auto lineEnd = static_cast<const unsigned char*>(std::memchr(cut, CarriageReturn, static_cast<std::size_t>(end - cut)));
+    putBytes(file, cut, static_cast<int>(lineEnd - cut));
+}
+
 void putBlanks(LineFile& file, int count) {
     static const unsigned char blanks[16] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
                                              ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
@@ -397,6 +414,30 @@ bool readNextLine(LineFile& file, Text& text) {
     return fileStatus == 0;
 }
 
+bool readNextLineView(LineFile& file, TextView& line, Text& spill) {
+    checkState(file);
+    line = TextView();
+    if (fileStatus != 0 || !mayRead(file) || dataEnded(file)) return false;
+    const unsigned char* next = file.buffer + file.position;
+    const unsigned char* end = file.buffer + file.end;
+    // The CR of a line that is not cut stands within 256 bytes; behind it
+    // the buffer holds at least the byte that may be its LF, so the line is
+    // taken without fetching, which would overwrite it.
+    std::size_t limit = std::min<std::size_t>(static_cast<std::size_t>(end - next), Text::capacity() + 1);
+    auto lineEnd = static_cast<const unsigned char*>(std::memchr(next, CarriageReturn, limit));
+    if (lineEnd != nullptr && lineEnd + 1 < end) {
+        line = TextView(next, static_cast<int>(lineEnd - next));
+        const unsigned char* after = lineEnd + 1;
+        if (*after == LineFeed) ++after;
+        file.position = static_cast<int>(after - file.buffer);
+        return true;
+    }
+    setLength(spill, 0);
+    takeLine(file, spill);
+    line = spill;
+    return fileStatus == 0;
+}
+
 void writeText(LineFile& file, TextView text, int width) {
     checkState(file);
     writeField(file, text.data, text.length, width);
@@ -448,6 +489,37 @@ void writeLine(LineFile& file, TextView text) {
     file.position += text.length + 2;
     file.lineOpen = false;
     if (file.isDevice) handOver(file);
+}
+
+void writeLines(LineFile& file, TextView lines) {
+    checkState(file);
+    const unsigned char* next = lines.data;
+    const unsigned char* end = lines.data + lines.length;
+    if (file.isDevice) {
+        // A terminal gets each line as it is written.
+        while (next < end && fileStatus == 0) {
+            auto lineEnd = static_cast<const unsigned char*>(
+                std::memchr(next, CarriageReturn, static_cast<std::size_t>(end - next)));
+            writeLine(file, TextView(next, static_cast<int>(lineEnd - next)));
+            next = lineEnd + 2;
+        }
+        return;
+    }
+    while (next < end) {
+        if (!mayWrite(file)) return;
+        int room = file.bufferSize - file.position;
+        int count = end - next < room ? static_cast<int>(end - next) : room;
+        std::memcpy(file.buffer + file.position, next, static_cast<std::size_t>(count));
+        file.position += count;
+        next += count;
+        file.lineOpen = false;
+        if (file.position < file.bufferSize) return;
+        handOver(file);
+        if (fileStatus != 0 && next < end) {
+            putRestAfterFailure(file, lines.data, next, end);
+            return;
+        }
+    }
 }
 
 void flushOutput(LineFile& file) {

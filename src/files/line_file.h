@@ -114,6 +114,13 @@ bool atEnd(LineFile& file);
 // failure, so no loop goes on reading from a file that yields no more lines.
 bool readNextLine(LineFile& file, Text& text);
 
+// readNextLine for a loop that need not keep the line: `line` looks at the
+// line where it stands in the file's buffer, and only a line that reaches
+// the buffer's end, or is longer than 255 characters, is copied into `spill`
+// first and looked at there. The look is valid up to the next read of `file`
+// or change of `spill`.
+bool readNextLineView(LineFile& file, TextView& line, Text& spill);
+
 // Each writes blanks first when `width` exceeds the characters written.
 void writeText(LineFile& file, TextView text, int width);
 void writeChar(LineFile& file, unsigned char ch, int width);
@@ -124,6 +131,11 @@ void endLine(LineFile& file);
 
 // writeText with width 0, then endLine: the step of every line the run writes.
 void writeLine(LineFile& file, TextView text);
+
+// Writes `lines`, whole lines each with its CR LF, as writeLine would write
+// them one by one: the same blocks, a terminal getting each line at once, and
+// after a failed hand-over nothing beyond the end of the line it fell in.
+void writeLines(LineFile& file, TextView lines);
 
 // A terminal gets its buffered bytes at once; disk files wait for full blocks.
 void flushOutput(LineFile& file);

@@ -4,6 +4,10 @@
 
 #include "text/byte_words.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace nl2veldran {
 
 namespace {
@@ -71,36 +75,73 @@ AddressCut cutOf(TextView s) {
     return AddressCut{cut, slash};
 }
 
-// cutOf for an address text of at most 64 bytes, as the address and marks
-// of every map line are: the places are read off the bits of the three
-// bytes instead of testing byte after byte.
-AddressCut shortCutOf(TextView s) {
-    std::uint64_t dots = bytePositions(s, '.');
-    std::uint64_t closings = bytePositions(s, ')');
-    std::uint64_t slashes = bytePositions(s, '/');
-    int cut = s.length;
-    if (dots != 0) {
-        cut = lowestBit(dots);
-    } else if (closings != 0) {
-        cut = lowestBit(closings);
+// The places in a text of at most 64 bytes that its key depends on, one bit
+// per byte.
+struct KeyMarks {
+    std::uint64_t openings, twos, dots, closings, slashes;
+};
+
+KeyMarks keyMarksOf(TextView s) {
+#if defined(__SSE2__)
+    if (s.length >= 16) {
+        KeyMarks marks{0, 0, 0, 0, 0};
+        const __m128i opening = _mm_set1_epi8('('), two = _mm_set1_epi8('2'), dot = _mm_set1_epi8('.');
+        const __m128i closing = _mm_set1_epi8(')'), slash = _mm_set1_epi8('/');
+        for (int start = 0; start < s.length; start += 16) {
+            int base = start + 16 <= s.length ? start : s.length - 16;
+            __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data + base));
+            auto bits = [&](__m128i ch) {
+                return std::uint64_t{static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, ch)))} << base;
+            };
+            marks.openings |= bits(opening);
+            marks.twos |= bits(two);
+            marks.dots |= bits(dot);
+            marks.closings |= bits(closing);
+            marks.slashes |= bits(slash);
+        }
+        return marks;
     }
-    std::uint64_t beforeCut = cut == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << cut) - 1;
-    slashes &= beforeCut;
-    return AddressCut{cut, slashes == 0 ? -1 : lowestBit(slashes)};
+#endif
+    return KeyMarks{bytePositions(s, '('), bytePositions(s, '2'), bytePositions(s, '.'), bytePositions(s, ')'),
+                    bytePositions(s, '/')};
 }
+
+// The bits from bit `from` on.
+std::uint64_t bitsFrom(int from) { return from >= 64 ? 0 : ~std::uint64_t{0} << from; }
 
 }  // namespace
 
-Text addressKeyOf(const Text& line) {
+Text plainAddressKeyOf(TextView line) {
     TextView s = line;
     int open = openingOf(s);
     if (open > 0) s = sliceView(s, open + 1, 255);
-    AddressCut at = s.length <= 64 ? shortCutOf(s) : cutOf(s);
+    AddressCut at = cutOf(s);
     TextView prefix(s.data, at.slash + 1);
     TextView node = sliceView(TextView(s.data, at.cut), at.slash + 2, 10);
 
     Text key(TextView{});
     makeKey(key, prefix, node);
+    return key;
+}
+
+Text addressKeyOf(TextView line) {
+    if (line.length > 64) return plainAddressKeyOf(line);
+    KeyMarks marks = keyMarksOf(line);
+    // The first '(' that a '2' follows; the text from that '2' on.
+    std::uint64_t openTwo = marks.openings & (marks.twos >> 1);
+    int from = openTwo == 0 ? 0 : lowestBit(openTwo) + 1;
+    std::uint64_t after = bitsFrom(from);
+    std::uint64_t dots = marks.dots & after;
+    std::uint64_t closings = marks.closings & after;
+    int cut = dots != 0 ? lowestBit(dots) : closings != 0 ? lowestBit(closings) : line.length;
+    std::uint64_t slashes = marks.slashes & after & ~bitsFrom(cut);
+    int slash = slashes == 0 ? from - 1 : lowestBit(slashes);
+    TextView prefix(line.data + from, slash + 1 - from);
+    int nodeStart = slash + 1;
+    int nodeLength = cut - nodeStart < 10 ? cut - nodeStart : 10;
+
+    Text key(TextView{});
+    makeKey(key, prefix, TextView(line.data + nodeStart, nodeLength));
     return key;
 }
 
@@ -132,8 +173,8 @@ bool addressKeyOfNode(const Text& keyStart, TextView node, Text& key) {
     return true;
 }
 
-bool addressOpensLine(const EntryFields& fields, const Text& mapLine) {
-    return !holdsByte(fields.location, '(') && !holdsByte(fields.phone, '(') && mapLine.length() < Text::capacity();
+bool addressOpensLine(const EntrySplit& split, const Text& mapLine) {
+    return !split.fieldsHoldOpening && mapLine.length() < Text::capacity();
 }
 
 bool addressKeyOfParts(TextView net, TextView node, Text& key) {

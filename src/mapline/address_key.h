@@ -8,7 +8,16 @@
 
 namespace nl2veldran {
 
-Text addressKeyOf(const Text& line);
+// The key of `line`, for a line of at most 64 bytes (every map line) read off
+// the places of '(', '2', '.', ')' and '/' found in one pass.
+Text addressKeyOf(TextView line);
+
+// The key step by step: the text from the first "(2" on (the whole line when
+// there is none), cut before its first '.', else its first ')'; up to its
+// first '/' with a four-digit net's first digit dropped, then the node part,
+// at most 10 characters, padded to four. The reference addressKeyOf and the
+// keys made from parts must equal, and the way of longer lines.
+Text plainAddressKeyOf(TextView line);
 
 // The key of a map line whose first "(2" opens its address " (2:" net "/"
 // node, the node followed by a point's "." or by ")" and marks without a
@@ -26,11 +35,11 @@ bool addressKeyOfParts(TextView net, TextView node, Text& key);
 bool keyStartOfNet(TextView net, Text& start);
 bool addressKeyOfNode(const Text& keyStart, TextView node, Text& key);
 
-// True when the first "(2" of `mapLine`, built from `fields` as dial prefix,
+// True when the first "(2" of `mapLine`, built from `split` as dial prefix,
 // location and address, is its address's own and nothing of the line was
 // cut: no '(' stands in the location or the phone field (the dial prefix
 // holds only bytes of the phone field and of our own texts). The key may
 // then be made from the address's parts; otherwise only addressKeyOf gives it.
-bool addressOpensLine(const EntryFields& fields, const Text& mapLine);
+bool addressOpensLine(const EntrySplit& split, const Text& mapLine);
 
 }  // namespace nl2veldran

@@ -4,8 +4,6 @@
 
 namespace nl2veldran {
 
-namespace {
-
 // The node rule step by step, as it reads with the '@' it uses to mark the
 // first dash; only fields that hold an '@' of their own need it.
 Text stepwiseNodeDialPrefix(Text t) {
@@ -51,6 +49,8 @@ Text stepwisePointDialPrefix(Text t) {
     return t;
 }
 
+namespace {
+
 // What the rules look at in a field, found in one walk over it: whether it
 // holds an '@' or a dash of its own, and where the first two dashes stand
 // once a dash is put after an undashed country code (4940-... reads
@@ -76,13 +76,18 @@ struct DashedPhone {
     }
 };
 
-DashedPhone dashedPhoneOf(TextView phone) {
+DashedPhone dashedPhoneOf(TextView phone, const PhoneMarks& marks) {
     DashedPhone t;
     t.phone = phone;
     t.dashInserted = hasUndashedCountryCode(phone);
     int dashes[2] = {-1, -1};
     int found = 0;
-    if (phone.length <= 64) {
+    if (marks.known) {
+        // The line's one pass found them.
+        std::uint64_t dashBits = marks.dashes;
+        t.holdsMark = marks.holdsAt;
+        for (; found < 2 && dashBits != 0; ++found, dashBits &= dashBits - 1) dashes[found] = lowestBit(dashBits);
+    } else if (phone.length <= 64) {
         // Every line has a phone field: its dashes are read off their bits.
         std::uint64_t dashBits = bytePositions(phone, '-');
         t.holdsMark = bytePositions(phone, '@') != 0;
@@ -117,8 +122,8 @@ bool needsStepwiseRule(const DashedPhone& t) { return t.phone.length > 250 || t.
 // more, the text before the second; with one, 49- and the text before it;
 // then "#". Most fields are made that way, and without the rule's copies.
 // `prefix` is empty on entry.
-void putNodeDialPrefix(Text& prefix, TextView phone) {
-    DashedPhone t = dashedPhoneOf(phone);
+void putNodeDialPrefix(Text& prefix, TextView phone, const PhoneMarks& marks) {
+    DashedPhone t = dashedPhoneOf(phone, marks);
     if (needsStepwiseRule(t)) {
         prefix = stepwiseNodeDialPrefix(Text(phone));
     } else if (t.firstDash < 0) {
@@ -137,8 +142,8 @@ void putNodeDialPrefix(Text& prefix, TextView phone) {
 // In a field without '@' the only '@' the rule makes marks the first dash,
 // so its steps can be taken on the positions of the dashes. `prefix` is
 // empty on entry.
-void putPointDialPrefix(Text& prefix, TextView phone) {
-    DashedPhone t = dashedPhoneOf(phone);
+void putPointDialPrefix(Text& prefix, TextView phone, const PhoneMarks& marks) {
+    DashedPhone t = dashedPhoneOf(phone, marks);
     if (needsStepwiseRule(t)) {
         prefix = stepwisePointDialPrefix(Text(phone));
         return;
@@ -181,15 +186,15 @@ bool hasUndashedCountryCode(TextView phone) {
 
 // One object returned from every path, so that it is built in the caller's
 // place instead of copied there.
-Text nodeDialPrefix(TextView phone) {
+Text nodeDialPrefix(TextView phone, const PhoneMarks& marks) {
     Text prefix(TextView{});
-    putNodeDialPrefix(prefix, phone);
+    putNodeDialPrefix(prefix, phone, marks);
     return prefix;
 }
 
-Text pointDialPrefix(TextView phone) {
+Text pointDialPrefix(TextView phone, const PhoneMarks& marks) {
     Text prefix(TextView{});
-    putPointDialPrefix(prefix, phone);
+    putPointDialPrefix(prefix, phone, marks);
     return prefix;
 }
 

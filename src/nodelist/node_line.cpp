@@ -33,9 +33,10 @@ const NetParts& partsOfNet() {
 
 }  // namespace
 
-void makeNodeLine(const Text& line) {
-    EntryFields fields = entryFieldsOf(line);
-    Text mapLine = nodeDialPrefix(fields.phone);
+void makeNodeLine(TextView line) {
+    EntrySplit split = splitEntryLine(line);
+    const EntryFields& fields = split.fields;
+    Text mapLine = nodeDialPrefix(fields.phone, split.phone);
     appendUpcased(mapLine, fields.location);
     const NetParts& parts = partsOfNet();
     TextView node = fields.number;
@@ -53,7 +54,7 @@ void makeNodeLine(const Text& line) {
     hubPending = false;
     Text key(TextView{});
     bool fromParts =
-        addressOpensLine(fields, mapLine) && parts.keyed && addressKeyOfNode(parts.keyStart, node, key);
+        addressOpensLine(split, mapLine) && parts.keyed && addressKeyOfNode(parts.keyStart, node, key);
     if (!fromParts) key = addressKeyOf(mapLine);
     insertEntry(mapLine, key);
 }

@@ -8,6 +8,6 @@ namespace nl2veldran {
 
 // Builds the map line of `line` in net currentNet, honouring and clearing
 // hostPending and hubPending, and inserts it into the sorted run.
-void makeNodeLine(const Text& line);
+void makeNodeLine(TextView line);
 
 }  // namespace nl2veldran

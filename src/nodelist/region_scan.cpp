@@ -57,12 +57,15 @@ void enterNet() {
 // the region, or up to and including the first host of a net outside it,
 // which is still printed and converted.
 void scanNets() {
-    while (startsWith(currentNet, "24") && readNextLine(listFile, currentLine)) {
-        if (startsWith(currentLine, ";")) continue;
-        if (startsWith(currentLine, ",")) {
-            makeNodeLine(currentLine);
+    TextView line;
+    while (startsWith(currentNet, "24") && readNextLineView(listFile, line, currentLine)) {
+        if (startsWith(line, ";")) continue;
+        // Most lines are plain nodes, built where they were read.
+        if (startsWith(line, ",")) {
+            makeNodeLine(line);
             continue;
         }
+        assign(currentLine, line);
         capitaliseKeyword();
         if (startsWith(currentLine, "REGION")) {
             assign(currentNet, "25");
@@ -83,8 +86,10 @@ void scanNets() {
 
 bool scanRegion() {
     bool netFound = false;
-    while (keepScanning && readNextLine(listFile, currentLine)) {
-        if (startsWith(currentLine, ";")) continue;
+    TextView line;
+    while (keepScanning && readNextLineView(listFile, line, currentLine)) {
+        if (startsWith(line, ";")) continue;
+        assign(currentLine, line);
         int comma = capitaliseKeyword();
         if (startsWith(currentLine, "ZONE")) takeZone(comma);
         if (currentZone != 2 || !startsWith(currentLine, "HOST")) continue;

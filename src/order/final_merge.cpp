@@ -21,43 +21,47 @@ void closeIfOpen(LineFile& file) {
     if (file.state != FileState::Closed) close(file);
 }
 
-void writeOutput(const Text& line) { writeLine(output, line); }
+void writeOutput(TextView line) { writeLine(output, line); }
 
-// The next line of `file` into `pending`; an empty pending line once the file
-// is exhausted or a failure is latched.
-void advance(LineFile& file, Text& pending) {
-    if (!readNextLine(file, pending)) assign(pending, "");
+// A working file's line not yet written, looked at where it was read, and its key.
+struct Pending {
+    LineFile& file;
+    TextView line;
+    Text spill;  // holds the line when it was copied out of the buffer
+    Text key;
+};
+
+// The next line of the file, or an empty pending line once the file is
+// exhausted or a failure is latched.
+void advance(Pending& pending) {
+    if (!readNextLineView(pending.file, pending.line, pending.spill)) pending.line = TextView();
+    pending.key = addressKeyOf(pending.line);
 }
 
-// Writes the pending line and whatever `file` still holds.
-void copyRest(LineFile& file, const Text& pending) {
-    if (pending.length() == 0) return;
-    writeOutput(pending);
-    Text line;
-    while (readNextLine(file, line)) writeOutput(line);
+// Writes the pending line and whatever its file still holds.
+void copyRest(Pending& pending) {
+    if (pending.line.length == 0) return;
+    writeOutput(pending.line);
+    while (readNextLineView(pending.file, pending.line, pending.spill)) writeOutput(pending.line);
 }
 
 void mergeLines() {
-    Text nodeLine;
-    Text pointLine;
-    readLine(nodeLines, nodeLine);
-    readLine(pointLines, pointLine);
-    // Keys change only when their pending line does.
-    Text nodeKey = addressKeyOf(nodeLine);
-    Text pointKey = addressKeyOf(pointLine);
-    while (nodeLine.length() > 0 && pointLine.length() > 0) {
-        if (compare(nodeKey, pointKey) == Order::Greater) {
-            writeOutput(pointLine);
-            advance(pointLines, pointLine);
-            pointKey = addressKeyOf(pointLine);
+    Pending node{nodeLines, TextView(), Text(), Text()};
+    Pending point{pointLines, TextView(), Text(), Text()};
+    // The first line of each, as a read that makes no end test first.
+    advance(node);
+    advance(point);
+    while (node.line.length > 0 && point.line.length > 0) {
+        if (compare(node.key, point.key) == Order::Greater) {
+            writeOutput(point.line);
+            advance(point);
         } else {
-            writeOutput(nodeLine);
-            advance(nodeLines, nodeLine);
-            nodeKey = addressKeyOf(nodeLine);
+            writeOutput(node.line);
+            advance(node);
         }
     }
-    copyRest(nodeLines, nodeLine);
-    copyRest(pointLines, pointLine);
+    copyRest(node);
+    copyRest(point);
 }
 
 // Replacing a link would cut it, and a file with other names would lose its

@@ -36,13 +36,14 @@ const BossParts& partsOfBoss() {
 }  // namespace
 
 void makePointLine(TextView line) {
-    EntryFields fields = entryFieldsOf(line);
-    Text mapLine = pointDialPrefix(fields.phone);
+    EntrySplit split = splitEntryLine(line);
+    const EntryFields& fields = split.fields;
+    Text mapLine = pointDialPrefix(fields.phone, split.phone);
     appendUpcased(mapLine, fields.location);
     const BossParts& parts = partsOfBoss();
     appendAll(mapLine, {parts.head, fields.number, ")P"});
     // The points of a boss share its key, unless the line hides its address.
-    if (parts.keyed && addressOpensLine(fields, mapLine)) {
+    if (parts.keyed && addressOpensLine(split, mapLine)) {
         insertEntry(mapLine, parts.key);
     } else {
         insertEntry(mapLine);

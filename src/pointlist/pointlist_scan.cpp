@@ -58,6 +58,8 @@ void takeBoss(const BossAddress& boss) {
 
 PointListLine classifyPointListLine(TextView line) {
     int comma = find(",", line);
+    // Most lines are plain points.
+    if (comma == 1) return PointListLine{PointListLineKind::Point, sliceView(line, 1, 255)};
     if (comma > 0 && isPointKeyword(sliceView(line, 1, comma - 1))) {
         return PointListLine{PointListLineKind::Point, sliceView(line, comma, 255)};
     }
@@ -66,13 +68,22 @@ PointListLine classifyPointListLine(TextView line) {
     return PointListLine{PointListLineKind::Other, TextView()};
 }
 
-BossAddress bossAddressOf(const Text& line) {
+BossAddress bossAddressOf(TextView line) {
     BossAddress boss{};
-    Text work = line;
-    int firstComma = find(",", work);
+    int firstComma = find(",", line);
     if (firstComma == 0) return boss;
-    setCharAt(work, firstComma, '*');
-    Text window = slice(work, find(",", work) + 1, 10);
+    int secondComma = find(",", sliceView(line, firstComma + 1, 255));
+    // The window follows the second comma; a line with only one reads from
+    // its start, that comma turned into '*'.
+    TextView window;
+    Text marked{TextView()};
+    if (secondComma > 0) {
+        window = sliceView(line, firstComma + secondComma + 1, 10);
+    } else {
+        marked = Text(sliceView(line, 1, 10));
+        if (firstComma <= marked.length()) setCharAt(marked, firstComma, '*');
+        window = marked;
+    }
     int slash = find("/", window);
     if (slash == 0) return boss;
     int comma = find(",", window);
@@ -123,21 +134,22 @@ void scanPointlist() {
     writeText(console, "Ergaenze VELDRAN.INP mit Points der Region 2:24\r\n", 0);
     endLine(console);
 
-    while (readNextLine(listFile, currentLine)) {
-        PointListLine line = classifyPointListLine(currentLine);
+    TextView read;
+    while (readNextLineView(listFile, read, currentLine)) {
+        PointListLine line = classifyPointListLine(read);
         switch (line.kind) {
             case PointListLineKind::Point:
                 if (!bossOutsideRegion) makePointLine(line.entry);
                 break;
             case PointListLineKind::Boss: {
-                BossAddress boss = bossFormatAddressOf(currentLine);
+                BossAddress boss = bossFormatAddressOf(read);
                 bossOutsideRegion = !boss.ofRegion;
                 if (boss.ofRegion) takeBoss(boss);
                 break;
             }
             case PointListLineKind::HBoss:
                 bossOutsideRegion = false;
-                takeBoss(bossAddressOf(currentLine));
+                takeBoss(bossAddressOf(read));
                 break;
             case PointListLineKind::Other:
                 break;

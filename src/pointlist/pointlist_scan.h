@@ -32,8 +32,9 @@ PointListLine classifyPointListLine(TextView line);
 // characters of each. ofRegion is false for a boss outside the region, whose
 // points are skipped.
 struct BossAddress {
-    Text net;
-    Text node;
+    // Made for every boss line: empty, without clearing every cell first.
+    Text net{TextView()};
+    Text node{TextView()};
     bool ofRegion = true;
 };
 
@@ -42,7 +43,7 @@ struct BossAddress {
 // only one comma is looked at from its start, that comma turned into '*'. A
 // line without a comma, or without '/' in those ten characters, gives two empty
 // texts. Always of the region.
-BossAddress bossAddressOf(const Text& line);
+BossAddress bossAddressOf(TextView line);
 
 // Takes a "Boss" line apart. Its address is the second field (up to the next
 // comma or the end of the line) with every blank dropped, in the form

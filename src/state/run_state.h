@@ -20,7 +20,8 @@ extern Text nodelistName;
 extern std::string nodelistDirectory;
 // The point list name being tried; after a successful attempt, the open list's.
 extern Text pointlistName;
-// The line last read by the scan of the current phase.
+// The line of the current scan that is kept or changed: the nodelist's lines
+// other than comments and plain nodes, and any line copied from its buffer.
 extern Text currentLine;
 
 // Zone of the nodelist lines being read; set from ZONE lines by the region scan.

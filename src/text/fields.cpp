@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "text/byte_words.h"
+#include "text/line_marks.h"
 
 namespace nl2veldran {
 
@@ -20,16 +21,17 @@ Text fieldOf(TextView line, int k) {
     return Text(TextView(start, static_cast<int>(static_cast<const unsigned char*>(closing) - start)));
 }
 
-EntryFields entryFieldsOf(TextView line) {
-    // Every line of a list passes here. The six commas of an entry stand in
-    // its first 64 bytes as a rule, and are read off their bits; bytes from
-    // 64 on are looked at one by one if the commas are not all found there.
+namespace {
+
+// The fields of `line` whose commas are marked in `commas` (bit i: byte i,
+// for the first `covered` bytes); bytes from there on are looked at one by
+// one if the commas are not all found before.
+EntryFields fieldsFromCommas(TextView line, std::uint64_t commas, int covered) {
+    // The six commas of an entry stand in its first 64 bytes as a rule.
     int comma[6];
     int found = 0;
-    for (std::uint64_t commas = bytePositions(line, ','); found < 6 && commas != 0; commas &= commas - 1) {
-        comma[found++] = lowestBit(commas);
-    }
-    for (int i = 64; i < line.length && found < 6; ++i) {
+    for (; found < 6 && commas != 0; commas &= commas - 1) comma[found++] = lowestBit(commas);
+    for (int i = covered; i < line.length && found < 6; ++i) {
         if (line.data[i] == ',') comma[found++] = i;
     }
     auto field = [&](int k) {
@@ -38,6 +40,37 @@ EntryFields entryFieldsOf(TextView line) {
         return TextView(line.data + start, comma[k - 1] - start);
     };
     return EntryFields{field(2), field(4), field(6)};
+}
+
+}  // namespace
+
+EntrySplit splitEntryLine(TextView line) {
+    LineMarks marks = lineMarksOf(line);
+    EntrySplit split;
+    split.fields = fieldsFromCommas(line, marks.commas, marks.covered);
+    TextView phone = split.fields.phone;
+    TextView location = split.fields.location;
+    // Where a field starts among the marked bytes, -1 when it ends beyond
+    // them. An empty field holds nothing wherever it stands.
+    auto startWithin = [&](TextView field) {
+        if (field.length == 0) return 0;
+        int start = static_cast<int>(field.data - line.data);
+        return start + field.length <= marks.covered ? start : -1;
+    };
+    int phoneStart = startWithin(phone);
+    int locationStart = startWithin(location);
+    if (phoneStart >= 0) {
+        split.phone.known = true;
+        split.phone.dashes = marksWithin(marks.dashes, phoneStart, phone.length);
+        split.phone.holdsAt = marksWithin(marks.ats, phoneStart, phone.length) != 0;
+    }
+    if (phoneStart >= 0 && locationStart >= 0) {
+        split.fieldsHoldOpening = marksWithin(marks.openings, locationStart, location.length) != 0 ||
+                                  marksWithin(marks.openings, phoneStart, phone.length) != 0;
+    } else {
+        split.fieldsHoldOpening = holdsByte(location, '(') || holdsByte(phone, '(');
+    }
+    return split;
 }
 
 }  // namespace nl2veldran

@@ -275,9 +275,16 @@ inline Order compare(TextView a, TextView b) {
     return Order::Equal;
 }
 
+// Nets, nodes and keywords are compared for every line: up to eight bytes
+// go byte by byte in place, where a library call costs more.
 inline bool equals(TextView a, TextView b) {
-    return a.length == b.length &&
-           (a.length == 0 || std::memcmp(a.data, b.data, static_cast<std::size_t>(a.length)) == 0);
+    if (a.length != b.length) return false;
+    if (a.length <= 8) {
+        unsigned char differ = 0;
+        for (int i = 0; i < a.length; ++i) differ |= static_cast<unsigned char>(a.data[i] ^ b.data[i]);
+        return differ == 0;
+    }
+    return std::memcmp(a.data, b.data, static_cast<std::size_t>(a.length)) == 0;
 }
 
 // The text with a..z capitalised.

@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -56,6 +58,16 @@ protected:
         }
         EXPECT_EQ(fileStatus, 0) << name;
         EXPECT_TRUE(atEnd(file)) << name;
+        close(file);
+        // Lines looked at in the buffer are the lines read.
+        openRead(file);
+        attachBuffer(file, buffer.data(), bufferSize);
+        std::vector<std::string> viewed;
+        TextView view;
+        Text spill;
+        while (readNextLineView(file, view, spill) && viewed.size() < 100) viewed.emplace_back(Text(view).view());
+        EXPECT_EQ(fileStatus, 0) << name;
+        EXPECT_EQ(viewed, lines) << name << " looked at in a buffer of " << bufferSize;
         close(file);
         return lines;
     }
@@ -210,6 +222,82 @@ TEST_F(LineFileTest, WrittenLinesComeOutWholeAtEveryBlockBoundary) {
         close(file);
         EXPECT_EQ(takeStatus(), 0) << "buffer " << bufferSize;
         EXPECT_EQ(visible(memory::fileBytes("out.txt").value_or("<missing>")), visible(expected)) << "buffer " << bufferSize;
+    }
+}
+
+// Lines looked at where they stand in the buffer are the lines read, with
+// line ends, cut lines and block ends at every place of buffers of several
+// sizes, the slot's own among them.
+TEST_F(LineFileTest, LinesLookedAtInTheBufferAreTheLinesReadAtEveryPlace) {
+    std::mt19937 random(255);
+    std::string content;
+    while (content.size() < 300000) {
+        int length = int(random() % 70);
+        if (random() % 50 == 0) length = 250 + int(random() % 20);
+        for (int i = 0; i < length; ++i) content += static_cast<char>('a' + random() % 26);
+        content += random() % 20 == 0 ? "\r" : "\r\n";
+        if (random() % 100 == 0) content += "\n";
+    }
+    memory::putFile("list.txt", content);
+    for (int bufferSize : {8192, 4099, 100, 17}) {
+        std::vector<unsigned char> readBuffer(static_cast<std::size_t>(bufferSize));
+        std::vector<unsigned char> viewBuffer(static_cast<std::size_t>(bufferSize));
+        LineFile read;
+        LineFile viewed;
+        bind(read, "list.txt");
+        bind(viewed, "list.txt");
+        openRead(read);
+        openRead(viewed);
+        attachBuffer(read, readBuffer.data(), bufferSize);
+        attachBuffer(viewed, viewBuffer.data(), bufferSize);
+        Text line;
+        TextView view;
+        Text spill;
+        int lines = 0;
+        while (readNextLine(read, line)) {
+            ASSERT_TRUE(readNextLineView(viewed, view, spill)) << "line " << lines << ", buffer " << bufferSize;
+            ASSERT_EQ(Text(view).view(), line.view()) << "line " << lines << ", buffer " << bufferSize;
+            ++lines;
+        }
+        EXPECT_FALSE(readNextLineView(viewed, view, spill)) << "buffer " << bufferSize;
+        EXPECT_EQ(takeStatus(), 0);
+        EXPECT_GT(lines, 5000);
+        close(read);
+        close(viewed);
+    }
+}
+
+// The line writer's shortcut writes what writeText and endLine write, for a
+// million lines of random bytes and lengths through a buffer whose end each
+// line meets at another place, and through a slot's own.
+TEST_F(LineFileTest, WrittenLinesEqualTextAndLineEndOnAMillionLines) {
+    std::mt19937 random(8192);
+    for (int bufferSize : {61, 8192}) {
+        std::vector<unsigned char> fastBuffer(static_cast<std::size_t>(bufferSize));
+        std::vector<unsigned char> plainBuffer(static_cast<std::size_t>(bufferSize));
+        LineFile fast;
+        LineFile plain;
+        bind(fast, "fast.txt");
+        bind(plain, "plain.txt");
+        openWrite(fast);
+        openWrite(plain);
+        attachBuffer(fast, fastBuffer.data(), bufferSize);
+        attachBuffer(plain, plainBuffer.data(), bufferSize);
+        for (int i = 0; i < 500000; ++i) {
+            int length = int(random() % 60);
+            if (random() % 100 == 0) length = int(random() % 256);
+            std::string line;
+            for (int j = 0; j < length; ++j) line += static_cast<char>(random() % 256);
+            writeLine(fast, sv(line));
+            writeText(plain, sv(line), 0);
+            endLine(plain);
+        }
+        close(fast);
+        close(plain);
+        ASSERT_EQ(takeStatus(), 0);
+        std::optional<std::string> written = memory::fileBytes("fast.txt");
+        ASSERT_TRUE(written.has_value());
+        EXPECT_TRUE(written == memory::fileBytes("plain.txt")) << "buffer " << bufferSize;
     }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <iterator>
+#include <random>
 #include <string>
 #include <string_view>
 
@@ -50,6 +51,7 @@ TEST(AddressKey, KeyOfEachLine) {
     for (const KeyCase& c : keyCases) {
         SCOPED_TRACE(c.line);
         EXPECT_EQ(addressKeyOf(Text(c.line)).view(), c.key);
+        EXPECT_EQ(plainAddressKeyOf(Text(c.line)).view(), c.key);
     }
 }
 
@@ -87,13 +89,59 @@ TEST(AddressKey, KeyOfPartsIsTheKeyOfTheLineOrNone) {
                 bool odd = n.find_first_of("./)") != n.npos || d.find_first_of(".)") != d.npos;
                 EXPECT_EQ(made, !odd);
                 if (made) {
-                    EXPECT_EQ(key.view(), addressKeyOf(Text(TextView(std::string_view(line)))).view());
+                    EXPECT_EQ(key.view(), plainAddressKeyOf(Text(TextView(std::string_view(line)))).view());
                 }
             }
         }
     }
     Text key;
     EXPECT_FALSE(addressKeyOfParts("24011", "1", key));
+}
+
+// A text of the bytes a key depends on, in the places of a map line's
+// address, of any length up to 80 (so past the 64 bytes read at once).
+std::string randomKeyedText(std::mt19937& random) {
+    static const char Bytes[] = "((22222..))///0123456789:#-ABP ";
+    int length = int(random() % 40);
+    if (random() % 4 == 0) length = int(random() % 81);
+    std::string text;
+    for (int i = 0; i < length; ++i) text += Bytes[random() % (sizeof Bytes - 1)];
+    if (random() % 2 == 0) {
+        // Now and then a real address, so that most keys have a net and node.
+        std::string address = " (2:" + std::to_string(random() % 3000) + "/" + std::to_string(random() % 20000) +
+                              (random() % 2 ? "." + std::to_string(random() % 30) + ")P" : ")");
+        text.insert(random() % (text.size() + 1), address);
+    }
+    return text;
+}
+
+// The key read off one pass, and the key made from net and node parts where
+// they give one, equal the key made step by step.
+TEST(AddressKey, FastKeysEqualThePlainKeyOnAMillionTexts) {
+    std::mt19937 random(2401);
+    int differences = 0;
+    for (int i = 0; i < 1000000 && differences < 10; ++i) {
+        std::string text = randomKeyedText(random);
+        Text line{TextView(std::string_view(text))};
+        Text plain = plainAddressKeyOf(line);
+        if (!equals(addressKeyOf(line), plain)) {
+            ++differences;
+            ADD_FAILURE() << "key of '" << text << "': " << addressKeyOf(line).view() << ", step by step " << plain.view();
+        }
+    }
+    for (int i = 0; i < 1000000 && differences < 10; ++i) {
+        std::string net = std::to_string(random() % 3000);
+        std::string node = std::to_string(random() % 200000);
+        if (random() % 16 == 0) node.clear();
+        std::string line = "49-40#ORT (2:" + net + "/" + node + (random() % 2 ? ")" : ".7)P");
+        Text key;
+        if (!addressKeyOfParts(std::string_view(net), std::string_view(node), key)) continue;
+        Text plain = plainAddressKeyOf(Text(TextView(std::string_view(line))));
+        if (!equals(key, plain)) {
+            ++differences;
+            ADD_FAILURE() << "key of the parts of '" << line << "': " << key.view() << ", step by step " << plain.view();
+        }
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <string_view>
 
@@ -39,6 +40,7 @@ TEST(PointDialPrefix, FollowsThePointPhoneRule) {
     };
     for (const PhoneCase& c : cases) {
         EXPECT_EQ(std::string(pointDialPrefix(Text(c.phone)).view()), c.prefix) << "phone field '" << c.phone << "'";
+        EXPECT_EQ(std::string(stepwisePointDialPrefix(Text(c.phone)).view()), c.prefix) << "phone field '" << c.phone << "'";
     }
 }
 
@@ -77,6 +79,42 @@ TEST(DialPrefix, FieldsWithAnAtSignOrOfAnyLengthFollowTheRulesStepByStep) {
         Text phone{TextView(std::string_view(c.phone))};
         EXPECT_EQ(std::string(nodeDialPrefix(phone).view()), c.node) << "node phone field '" << c.phone << "'";
         EXPECT_EQ(std::string(pointDialPrefix(phone).view()), c.point) << "point phone field '" << c.phone << "'";
+        EXPECT_EQ(std::string(stepwiseNodeDialPrefix(phone).view()), c.node) << "node phone field '" << c.phone << "'";
+        EXPECT_EQ(std::string(stepwisePointDialPrefix(phone).view()), c.point) << "point phone field '" << c.phone << "'";
+    }
+}
+
+// A phone field of the bytes the rules react to, and of lengths around the
+// places they look at; now and then one long enough to pass 64 bytes or to
+// fill a line.
+std::string randomPhone(std::mt19937& random) {
+    static const char Bytes[] = "4949--------0123456789@@(ab";
+    int length = int(random() % 16);
+    if (random() % 8 == 0) length = int(random() % 80);
+    if (random() % 200 == 0) length = int(random() % 256);
+    std::string phone;
+    for (int i = 0; i < length; ++i) phone += Bytes[random() % (sizeof Bytes - 1)];
+    return phone;
+}
+
+// Both fast rules, with the field's marks found by themselves and by the
+// split of a whole line, give what the rules give step by step.
+TEST(DialPrefix, FastRulesEqualTheStepwiseRulesOnAMillionFields) {
+    std::mt19937 random(24);
+    int differences = 0;
+    for (int i = 0; i < 1000000 && differences < 10; ++i) {
+        std::string entry = ",1,Box,Ort,Op," + randomPhone(random) + ",9600";
+        Text line{TextView(std::string_view(entry))};
+        EntrySplit split = splitEntryLine(line);
+        TextView phone = split.fields.phone;
+        Text node = stepwiseNodeDialPrefix(Text(phone));
+        Text point = stepwisePointDialPrefix(Text(phone));
+        bool same = equals(nodeDialPrefix(phone), node) && equals(nodeDialPrefix(phone, split.phone), node) &&
+                    equals(pointDialPrefix(phone), point) && equals(pointDialPrefix(phone, split.phone), point);
+        if (!same) {
+            ++differences;
+            ADD_FAILURE() << "phone field '" << Text(phone).view() << "'";
+        }
     }
 }
 

@@ -80,7 +80,7 @@ protected:
 TEST_F(SortedRunTest, FlushOfEmptyRunWritesNothing) {
     flushRun();
     EXPECT_EQ(sortedRun.count, 0);
-    EXPECT_EQ(sortedRun.head, nullptr);
+    EXPECT_EQ(sortedRun.count, 0);
     EXPECT_EQ(visible(takeWritten()), "");
 }
 
@@ -146,8 +146,8 @@ TEST_F(SortedRunTest, LongLineIsCutTo55ButPlacedByItsWholeKey) {
 
 TEST_F(SortedRunTest, StoredKeyIsCutTo11) {
     insert("X (2:2401/1234567890)");
-    ASSERT_NE(sortedRun.head, nullptr);
-    EXPECT_EQ(sortedRun.head->key.view(), "2:401/12345");
+    ASSERT_EQ(sortedRun.count, 1);
+    EXPECT_EQ(Text(smallestKey()).view(), "2:401/12345");
     insert("X (2:2401/2000)");
     // Against the stored 2:401/12345 the key 2:401/123456 is greater, so the
     // line goes after the long number although its whole key is smaller.
@@ -223,6 +223,44 @@ TEST_F(SortedRunTest, OrderEqualsAStableSortByKey) {
         });
         for (const std::string& line : *input) insert(line);
         flushRun();
+        expectLines(takeWritten(), expected);
+    }
+}
+
+// Past the limit every insertion writes the smallest held line, many times
+// over the room the run keeps for its places and its ready bytes; lines in
+// random order, in ascending order, and ascending with one out of order near
+// the end must come out as a plain model of the run gives them: a new line
+// after every held line whose stored key is not greater, the smallest written
+// once more than RunLimit are held.
+TEST_F(SortedRunTest, ManyInsertionsPastTheLimitFollowThePlainModel) {
+    std::mt19937 random(24);
+    std::vector<std::string> shuffled;
+    std::vector<std::string> ascending;
+    for (int i = 0; i < 4 * RunLimit; ++i) {
+        shuffled.push_back(nodeLine(int(random() % 3000)));
+        // Long lines, so that the ready bytes fill up quickly.
+        ascending.push_back("49-40#" + std::string(40, 'A' + i % 26) + " (2:2401/" + std::to_string(1000 + i) + ")");
+    }
+    std::vector<std::string> lateDescent = ascending;
+    lateDescent.insert(lateDescent.end() - 10, nodeLine(1500));
+    for (const std::vector<std::string>* input : {&shuffled, &ascending, &lateDescent}) {
+        std::vector<std::pair<std::string, std::string>> model;  // stored key, line
+        std::vector<std::string> expected;
+        for (const std::string& line : *input) {
+            insert(line);
+            std::string key(addressKeyOf(textOf(line)).view());
+            auto place = std::upper_bound(model.begin(), model.end(), key,
+                                          [](const std::string& k, const auto& held) { return held.first > k; });
+            model.insert(place, {key.substr(0, 11), line.substr(0, 55)});
+            if (model.size() > std::size_t(RunLimit)) {
+                expected.push_back(model.front().second);
+                model.erase(model.begin());
+            }
+            ASSERT_EQ(sortedRun.count, model.size());
+        }
+        flushRun();
+        for (const auto& held : model) expected.push_back(held.second);
         expectLines(takeWritten(), expected);
     }
 }

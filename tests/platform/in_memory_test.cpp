@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "driver/run_driver.h"
+#include "files/file_status.h"
+#include "files/line_file.h"
 #include "support/bytes.h"
 #include "support/memory_run.h"
 
@@ -264,6 +266,47 @@ TEST(InMemoryPlatform, LogsWhatIsDoneToFilesInOrder) {
               (std::vector<std::string>{"open LIST", "read LIST", "close LIST", "create TMP", "write TMP", "flush TMP",
                                         "copy permissions LIST failed", "close TMP", "rename TMP LIST",
                                         "flush directory", "remove MISSING failed"}));
+}
+
+// Lines written in one go leave the file as writing them one by one does,
+// with the disk full at every place of the lines and the block ends: the same
+// bytes on the disk, and the same left in the buffer for the close to try.
+TEST(InMemoryPlatform, LinesWrittenInOneGoEqualLinesWrittenOneByOneOnAFullDisk) {
+    std::vector<std::string> lines;
+    std::string bytes;
+    for (int i = 0; i < 60; ++i) {
+        std::string line(static_cast<std::size_t>((i * 7) % 23), static_cast<char>('a' + i % 26));
+        if (i % 5 == 0 && !line.empty()) line[0] = '\n';
+        lines.push_back(line);
+        bytes += line + "\r\n";
+    }
+    for (int bufferSize : {8, 13, 64}) {
+        for (std::size_t room = 0; room <= bytes.size(); ++room) {
+            std::string written[2];
+            for (int way = 0; way < 2; ++way) {
+                memory::reset();
+                takeStatus();
+                std::vector<unsigned char> buffer(static_cast<std::size_t>(bufferSize));
+                LineFile file;
+                bind(file, "OUT");
+                openWrite(file);
+                attachBuffer(file, buffer.data(), bufferSize);
+                memory::limitWrites(room);
+                if (way == 0) {
+                    for (const std::string& line : lines) writeLine(file, TextView(std::string_view(line)));
+                } else {
+                    writeLines(file, TextView(std::string_view(bytes)));
+                }
+                std::int16_t failed = fileStatus;
+                // What the close still hands over lands once there is room.
+                memory::limitWrites(bytes.size());
+                close(file);
+                takeStatus();
+                written[way] = memory::fileBytes("OUT").value_or("<missing>") + (failed != 0 ? "|failed" : "");
+            }
+            ASSERT_EQ(visible(written[1]), visible(written[0])) << "buffer " << bufferSize << ", room " << room;
+        }
+    }
 }
 
 }  // namespace

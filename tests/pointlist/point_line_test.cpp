@@ -21,7 +21,7 @@ class PointLineTest : public ::testing::Test {
 protected:
     void SetUp() override {
         takeStatus();
-        ASSERT_EQ(sortedRun.head, nullptr) << "an earlier case left lines in the run";
+        ASSERT_EQ(sortedRun.count, 0) << "an earlier case left lines in the run";
         bind(runFile, "run.out");
     }
 

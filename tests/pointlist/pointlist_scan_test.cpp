@@ -162,7 +162,7 @@ protected:
 
     void startCase() {
         takeStatus();
-        ASSERT_EQ(sortedRun.head, nullptr) << "an earlier case left lines in the run";
+        ASSERT_EQ(sortedRun.count, 0) << "an earlier case left lines in the run";
         bind(console, "console.out");
         openWrite(console);
     }

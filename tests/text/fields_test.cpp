@@ -58,7 +58,7 @@ TEST(Fields, EntryFieldsAreFieldsTwoFourAndSix) {
         ",1,2,3,4,5,6,7,8",
     };
     for (const char* line : lines) {
-        EntryFields fields = entryFieldsOf(line);
+        EntryFields fields = splitEntryLine(line).fields;
         EXPECT_EQ(Text(fields.number).view(), fieldOf(line, 2).view()) << line;
         EXPECT_EQ(Text(fields.location).view(), fieldOf(line, 4).view()) << line;
         EXPECT_EQ(Text(fields.phone).view(), fieldOf(line, 6).view()) << line;
@@ -81,7 +81,7 @@ TEST(Fields, EntryFieldsAgreeWithTheFieldRuleAtEveryLengthAndPlace) {
             Text text{TextView(std::string_view(line))};
             // A comma stands right behind the line: the split must not see it.
             std::string behind = line + ",";
-            EntryFields fields = entryFieldsOf(TextView(reinterpret_cast<const unsigned char*>(behind.data()), length));
+            EntryFields fields = splitEntryLine(TextView(reinterpret_cast<const unsigned char*>(behind.data()), length)).fields;
             EXPECT_EQ(Text(fields.number).view(), fieldOf(text, 2).view()) << line;
             EXPECT_EQ(Text(fields.location).view(), fieldOf(text, 4).view()) << line;
             EXPECT_EQ(Text(fields.phone).view(), fieldOf(text, 6).view()) << line;
