@@ -51,8 +51,9 @@ windows:
 	    -DCMAKE_BUILD_TYPE=Release -DNL2VELDRAN_TESTS=ON
 	cmake --build $(WINDOWS_DIR) -j $(JOBS) --target nl2veldran
 
-# The tests of the platform seam built for Windows, and the end-to-end tests
-# against nl2veldran.exe, all under wine.
+# The tests of the platform seam and the unit tests over the in-memory
+# platform built for Windows, and the end-to-end tests against
+# nl2veldran.exe, all under wine.
 test-windows: build windows
 	cmake --build $(WINDOWS_DIR) -j $(JOBS)
 	scripts/test-windows.sh $(BUILD_DIR) $(WINDOWS_DIR)

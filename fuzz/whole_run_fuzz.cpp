@@ -1,11 +1,20 @@
 // The whole conversion on fuzzed lists, in memory. The input is
-//     nodelist [~POINTS~ point list] [~FULL~ digits]
+//     nodelist [~POINTS~ point list] [~FULL~ digits] [~RUN~ bytes]
 // The nodelist becomes NODELIST.123 and the point list points24.123; without
 // the separator there is no point list. The converter runs as a fresh process
 // would until its end comes back as memory::ProcessExit, and the harness judges
 // what the run left: its exit code, its console, the files and their bytes.
+// VELDRAN.INP must be the working files merged in key order, and one of the
+// changes that must leave it as it is (text after a Ctrl-Z, a comment line
+// before the list, keywords in capitals, CR for CR LF, the names in other
+// case or of the other week, stale files) is made and the run repeated.
 // With "~FULL~" the run is repeated on a disk that stores only that many bytes
 // more, and must then fail and name the file, or end as the first run did.
+// With "~RUN~" it is repeated in surroundings its bytes choose (the command
+// line, the day and the names of the lists, files already there, the lock
+// held, faults at the Nth call of a kind), and must then end as such a run may.
+#include <cerrno>
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -16,11 +25,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "driver/run_driver.h"
 #include "files/console.h"
 #include "mapline/sorted_run.h"
 #include "platform/in_memory.h"
+#include "platform/platform.h"
 #include "state/run_state.h"
 
 using namespace nl2veldran;
@@ -29,6 +40,7 @@ namespace {
 
 constexpr std::string_view PointsSeparator = "~POINTS~";
 constexpr std::string_view FullSeparator = "~FULL~";
+constexpr std::string_view RunSeparator = "~RUN~";
 constexpr std::size_t MapLineCapacity = 55;
 
 const std::string Nodelist = "NODELIST.123";
@@ -74,10 +86,16 @@ struct Input {
     std::string_view nodelist;
     std::optional<std::string_view> pointlist;
     std::optional<std::size_t> diskRoom;  // bytes the disk still stores, when limited
+    std::optional<std::string_view> surroundings;  // the bytes after "~RUN~"
 };
 
 Input inputOf(std::string_view data) {
     Input input;
+    std::size_t run = data.find(RunSeparator);
+    if (run != std::string_view::npos) {
+        input.surroundings = data.substr(run + RunSeparator.size());
+        data = data.substr(0, run);
+    }
     std::size_t full = data.find(FullSeparator);
     if (full != std::string_view::npos) {
         std::size_t room = 0;
@@ -132,18 +150,60 @@ struct RunResult {
     std::string console;
     std::map<std::string, std::string> files;  // every plain file left, with its bytes
     std::size_t written = 0;                  // bytes stored by writes to files
+    // What the working files held as the merge renamed its output, when it got that far.
+    std::optional<std::string> nodeLines;
+    std::optional<std::string> pointLines;
 };
 
-RunResult runOn(const Input& input, std::optional<std::size_t> diskRoom) {
+// Everything present before the converter starts: files put and what to do
+// to the platform. The plain run has the lists under their usual names only.
+struct Setup {
+    std::map<std::string, std::string> files;
+    std::vector<std::string> directories;
+    std::vector<std::string> arguments;
+    std::optional<std::size_t> diskRoom;
+    bool lockHeld = false;
+    struct Fault {
+        memory::Call call;
+        std::size_t nth;
+        int error;  // 0: a short read
+    };
+    std::vector<Fault> faults;
+};
+
+Setup plainSetup(const Input& input) {
+    Setup setup;
+    setup.files[Nodelist] = std::string(input.nodelist);
+    if (input.pointlist) setup.files[Pointlist] = std::string(*input.pointlist);
+    return setup;
+}
+
+RunResult runIn(const Setup& setup) {
     startAsNewProcess();
-    memory::putFile(Nodelist, input.nodelist);
-    if (input.pointlist) memory::putFile(Pointlist, *input.pointlist);
-    if (diskRoom) memory::limitWrites(*diskRoom);
+    for (const auto& [name, bytes] : setup.files) memory::putFile(name, bytes);
+    for (const std::string& name : setup.directories) memory::putDirectory(name);
+    if (setup.lockHeld) lockForRun(LockFile);
+    if (setup.diskRoom) memory::limitWrites(*setup.diskRoom);
+    for (const Setup::Fault& fault : setup.faults) {
+        if (fault.error == 0) {
+            memory::shortenRead(fault.nth);
+        } else {
+            memory::failCall(fault.call, fault.nth, fault.error);
+        }
+    }
     RunResult result;
+    memory::beforeReplace([&result] {
+        result.nodeLines = memory::fileBytes(NodeLines);
+        result.pointLines = memory::fileBytes(PointLines);
+    });
+    std::vector<std::string> words = setup.arguments;
+    std::vector<char*> argv;
     char program[] = "nl2veldran";
-    char* argv[] = {program, nullptr};
+    argv.push_back(program);
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
     try {
-        runConverter(1, argv);
+        runConverter(static_cast<int>(argv.size()) - 1, argv.data());
     } catch (const memory::ProcessExit& exit) {
         result.exitCode = exit.exitCode;
     }
@@ -151,6 +211,12 @@ RunResult runOn(const Input& input, std::optional<std::size_t> diskRoom) {
     for (const std::string& name : memory::fileNames()) result.files[name] = *memory::fileBytes(name);
     result.written = memory::bytesWritten();
     return result;
+}
+
+RunResult runOn(const Input& input, std::optional<std::size_t> diskRoom) {
+    Setup setup = plainSetup(input);
+    setup.diskRoom = diskRoom;
+    return runIn(setup);
 }
 
 bool has(const RunResult& run, const std::string& name) { return run.files.count(name) != 0; }
@@ -282,12 +348,357 @@ void checkRunOnFullDisk(const RunResult& full, const RunResult& roomy, const Inp
     if (stored != full.written) fail("the files left hold fewer bytes than were written");
 }
 
+// --- VELDRAN.INP as the working files merged ---
+
+// The lines of a file the run wrote, each ended by CR LF.
+std::vector<std::string> linesOf(const std::string& bytes) {
+    std::vector<std::string> lines;
+    for (std::size_t start = 0; start < bytes.size();) {
+        std::size_t end = bytes.find("\r\n", start);
+        if (end == std::string::npos) end = bytes.size();
+        lines.push_back(bytes.substr(start, end - start));
+        start = end + 2;
+    }
+    return lines;
+}
+
+// A plain model of the key that orders map lines: the address after the
+// line's first "(2" (the whole line when it has none) up to a point's '.',
+// else up to its ')'; "2:" and the net without its first digit when it has
+// four, "/", and the node (at most ten characters) padded to four digits.
+std::string plainKeyOf(const std::string& line) {
+    std::string s = line;
+    std::size_t open = line.find("(2");
+    if (open != std::string::npos) s = line.substr(open + 1);
+    std::size_t cut = s.find('.');
+    if (cut == std::string::npos) cut = s.find(')');
+    if (cut == std::string::npos) cut = s.size();
+    std::size_t slash = s.find('/');
+    std::string prefix = slash < cut ? s.substr(0, slash + 1) : std::string();
+    std::size_t nodeStart = slash < cut ? slash + 1 : 0;
+    std::string node = s.substr(nodeStart, std::min<std::size_t>(cut - nodeStart, 10));
+    std::string key = prefix.size() > 6 ? prefix.substr(0, 2) + prefix.substr(3) : prefix;
+    if (node.size() < 4) key += std::string(4 - node.size(), '0');
+    return key + node;
+}
+
+// The node lines and the point lines merged by key, a node line first of
+// equal keys; an empty line ends its file, as it ends the merge's reading.
+std::string mergedModel(const std::string& nodeBytes, const std::string& pointBytes) {
+    std::vector<std::string> nodes = linesOf(nodeBytes);
+    std::vector<std::string> points = linesOf(pointBytes);
+    auto firstEmpty = [](std::vector<std::string>& lines) {
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            if (lines[i].empty()) lines.resize(i);
+        }
+    };
+    firstEmpty(nodes);
+    firstEmpty(points);
+    std::string merged;
+    std::size_t n = 0, p = 0;
+    while (n < nodes.size() || p < points.size()) {
+        bool takePoint = n == nodes.size() || (p < points.size() && plainKeyOf(nodes[n]) > plainKeyOf(points[p]));
+        merged += (takePoint ? points[p++] : nodes[n++]) + "\r\n";
+    }
+    return merged;
+}
+
+void checkMergedInKeyOrder(const RunResult& run) {
+    if (!run.nodeLines || !run.pointLines) fail("a converted run did not rename its output");
+    if (run.files.at(MapFile) != mergedModel(*run.nodeLines, *run.pointLines)) {
+        fail("VELDRAN.INP is not the working files merged in key order");
+    }
+}
+
+// --- changes that must leave VELDRAN.INP as it is ---
+
+// Every '\n' of `bytes` follows a '\r': then CR alone ends the same lines.
+bool onlyCrLf(std::string_view bytes) {
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r')) return false;
+    }
+    return true;
+}
+
+std::string crOnly(std::string_view bytes) {
+    std::string changed;
+    for (char ch : bytes) {
+        if (ch != '\n') changed += ch;
+    }
+    return changed;
+}
+
+// The first field of every line (up to its first ',') in capitals, as the
+// region scan reads keywords.
+std::string keywordsInCapitals(std::string_view bytes) {
+    std::string changed(bytes);
+    bool inFirstField = true;
+    for (char& ch : changed) {
+        if (ch == '\r') {
+            inFirstField = true;
+        } else if (ch == ',') {
+            inFirstField = false;
+        } else if (inFirstField && ch >= 'a' && ch <= 'z') {
+            ch = static_cast<char>(ch - 'a' + 'A');
+        }
+    }
+    return changed;
+}
+
+enum class Change { AfterCtrlZ, LeadingComment, Capitals, CrOnly, NamesInOtherCase, StaleFiles, OtherWeek };
+constexpr int Changes = 7;
+
+// The plain run with `change` made; nothing when it does not apply to these lists.
+std::optional<Setup> changedSetup(const Input& input, Change change) {
+    Setup setup = plainSetup(input);
+    std::string& nodelist = setup.files[Nodelist];
+    switch (change) {
+        case Change::AfterCtrlZ:
+            nodelist += "\x1a" "Zone,2,X\r\nRegion,24,X\r\nHost,2499,X,X,X,49-1-1,9600\r\n,1,X,X,X,49-1-1,9600\r\n";
+            return setup;
+        case Change::LeadingComment:
+            nodelist = ";A comment line\r\n" + nodelist;
+            return setup;
+        case Change::Capitals:
+            nodelist = keywordsInCapitals(nodelist);
+            return setup;
+        case Change::CrOnly:
+            if (!onlyCrLf(nodelist) || (input.pointlist && !onlyCrLf(*input.pointlist))) return std::nullopt;
+            nodelist = crOnly(nodelist);
+            if (input.pointlist) setup.files[Pointlist] = crOnly(*input.pointlist);
+            return setup;
+        case Change::NamesInOtherCase:
+            setup.files.erase(Nodelist);
+            setup.files["nodelist.123"] = std::string(input.nodelist);
+            if (input.pointlist) {
+                setup.files.erase(Pointlist);
+                setup.files["POINTS24.123"] = std::string(*input.pointlist);
+            }
+            return setup;
+        case Change::StaleFiles:
+            setup.files[MapFile] = "an earlier run's lines\r\n";
+            setup.files["VELDRAN.TMP"] = "a killed run's lines\r\n";
+            setup.files[NodeLines] = "49-40#STALE (2:2401/1)\r\n";
+            setup.files[PointLines] = "49-40#STALE (2:2401/1.1)P\r\n";
+            return setup;
+        case Change::OtherWeek:
+            if (!input.pointlist) return std::nullopt;
+            setup.files.erase(Pointlist);
+            setup.files["points24.116"] = std::string(*input.pointlist);
+            return setup;
+    }
+    return std::nullopt;
+}
+
+// A run changed so that its lines stay the same ends as the plain run did,
+// and makes the same VELDRAN.INP when it converts; the changes that leave
+// every name alone keep the console too.
+void checkUnchangedBy(const RunResult& plain, const Input& input, Change change) {
+    std::optional<Setup> setup = changedSetup(input, change);
+    if (!setup) return;
+    RunResult changed = runIn(*setup);
+    const std::string what = std::to_string(static_cast<int>(change));
+    if (changed.exitCode != plain.exitCode) fail("a change that keeps the lines changed the exit code; change", what);
+    if (plain.exitCode == ExitDone && (!has(changed, MapFile) || changed.files.at(MapFile) != plain.files.at(MapFile))) {
+        fail("a change that keeps the lines changed VELDRAN.INP; change", what);
+    }
+    bool sameNames = change != Change::NamesInOtherCase && change != Change::OtherWeek;
+    if (sameNames && changed.console != plain.console) fail("a change that keeps the lines changed the console; change", what);
+}
+
+// --- surroundings chosen by the input ---
+
+// The byte at `index`, 0 past the end.
+unsigned char byteAt(std::string_view bytes, std::size_t index) {
+    return index < bytes.size() ? static_cast<unsigned char>(bytes[index]) : 0;
+}
+
+// The day part of the other week's list, as the converter counts: digit by
+// digit, a week before day 1 to 7 being "36x".
+std::string otherWeek(std::string day, bool later) {
+    if (later) {
+        day[2] = static_cast<char>(day[2] + 7);
+        if (day[2] > '9') day[2] = static_cast<char>(day[2] - 10), day[1] = static_cast<char>(day[1] + 1);
+        if (day[1] > '9') day[1] = static_cast<char>(day[1] - 10), day[0] = static_cast<char>(day[0] + 1);
+        if (day[0] > '9') day[0] = '0', day[1] = '0';
+    } else {
+        day[2] = static_cast<char>(day[2] - 7);
+        if (day[2] < '0') day[2] = static_cast<char>(day[2] + 10), day[1] = static_cast<char>(day[1] - 1);
+        if (day[1] < '0') day[1] = static_cast<char>(day[1] + 10), day[0] = static_cast<char>(day[0] - 1);
+        if (day[0] < '0') day[0] = '3', day[1] = '6';
+    }
+    return day;
+}
+
+// What the surroundings are, for judging the run in them.
+struct Surroundings {
+    Setup setup;
+    std::string nodelistName;
+    std::optional<std::string> pointlistName;
+    std::optional<std::string> oldOutput;  // VELDRAN.INP before the run, when a plain file
+    bool answersOnly = false;              // --help or --version
+    bool findsNoList = false;              // no word matches the nodelist
+    bool writesInPlace = false;            // a fault may make the merge write VELDRAN.INP in place
+    bool removalMayFail = false;
+    // A close may fail after the rename put the new VELDRAN.INP in place:
+    // the run then fails with the new file there.
+    bool closeMayFail = false;
+};
+
+constexpr memory::Call CallKinds[] = {
+    memory::Call::OpenForReading, memory::Call::Create,         memory::Call::Read,
+    memory::Call::Write,          memory::Call::Close,          memory::Call::FlushToDisk,
+    memory::Call::Remove,         memory::Call::Replace,        memory::Call::FlushDirectory,
+    memory::Call::CopyPermissions, memory::Call::CopyAttributes, memory::Call::ListDirectory,
+};
+constexpr int FaultErrors[] = {EIO, ENOSPC, ErrorInterrupted, ErrorShortWrite, 0};
+
+// Byte 0 chooses files already there (next week's list still packed among
+// them), byte 1 the point list's name and a
+// directory in the way, byte 2 the day, byte 3 the command line, and each
+// three bytes after them a fault: its kind, the number of its call, its error.
+Surroundings surroundingsOf(const Input& input, std::string_view bytes) {
+    Surroundings s;
+    unsigned char flags = byteAt(bytes, 0);
+    unsigned char names = byteAt(bytes, 1);
+    char day[4];
+    std::snprintf(day, sizeof day, "%03d", byteAt(bytes, 2) * 7 % 366 + 1);
+    s.nodelistName = std::string(flags & 0x10 ? "nodelist." : "NODELIST.") + day;
+    s.setup.files[s.nodelistName] = std::string(input.nodelist);
+    if (input.pointlist) {
+        std::string week = day;
+        if ((names & 3) == 1) week = otherWeek(week, false);
+        if ((names & 3) == 2) week = otherWeek(week, true);
+        s.pointlistName = std::string(flags & 0x40 ? "POINTS24." : "points24.") + week;
+        s.setup.files[*s.pointlistName] = std::string(*input.pointlist);
+    }
+    if (flags & 0x01) s.setup.files[MapFile] = "an earlier run's lines\r\n";
+    if (flags & 0x02) s.setup.files["VELDRAN.TMP"] = "a killed run's lines\r\n";
+    if (flags & 0x04) {
+        s.setup.files[NodeLines] = "49-40#STALE (2:2401/1)\r\n";
+        s.setup.files[PointLines] = "49-40#STALE (2:2401/1.1)P\r\n";
+    }
+    if (flags & 0x08) s.setup.lockHeld = true;
+    // Next week's list still packed: files are put in byte order, so it is
+    // newer than NODELIST.ddd and older than nodelist.ddd.
+    if (flags & 0x80) s.setup.files["NODELIST.A" + otherWeek(day, true).substr(1)] = "packed";
+    if (flags & 0x20) {
+        const char* inTheWay[] = {"VELDRAN.TMP", "VELDRAN.INP", "VELDRAN.II1", "VELDRAN.II2"};
+        std::string name = inTheWay[(names >> 2) & 3];
+        s.setup.files.erase(name);
+        s.setup.directories.push_back(name);
+    }
+    if (s.setup.files.count(MapFile) != 0) s.oldOutput = s.setup.files[MapFile];
+    switch (byteAt(bytes, 3) % 8) {
+        case 1:
+            s.setup.arguments = {s.nodelistName};
+            break;
+        case 2:
+            s.setup.arguments = {"nodelist.*"};
+            break;
+        case 3:
+            s.setup.arguments = {"README", "NODELIST.???"};
+            break;
+        case 4:
+            s.setup.arguments = {"--help"};
+            s.answersOnly = true;
+            break;
+        case 5:
+            s.setup.arguments = {"--version"};
+            s.answersOnly = true;
+            break;
+        case 6:
+            s.setup.arguments = {"lists/*"};
+            s.findsNoList = true;
+            break;
+        default:
+            break;
+    }
+    for (std::size_t at = 4; at + 2 < bytes.size() && s.setup.faults.size() < 4; at += 3) {
+        memory::Call call = CallKinds[byteAt(bytes, at) % std::size(CallKinds)];
+        std::size_t nth = byteAt(bytes, at + 1) % 64 + 1;
+        int error = FaultErrors[byteAt(bytes, at + 2) % std::size(FaultErrors)];
+        if (error == 0 && call != memory::Call::Read) error = EACCES;
+        s.setup.faults.push_back(Setup::Fault{call, nth, error});
+        if (call == memory::Call::CopyAttributes) s.writesInPlace = true;
+        if (call == memory::Call::Remove) s.removalMayFail = true;
+        if (call == memory::Call::Close) s.closeMayFail = true;
+    }
+    return s;
+}
+
+bool isPrefix(const std::string& start, const std::string& text) { return text.compare(0, start.size(), start) == 0; }
+
+// Whatever the surroundings, the lists stay as they were; a run answers, or
+// ends with one of its exit codes; VELDRAN.INP is the plain run's when the
+// run says it is done, and else as it was (or, written in place, a part of
+// the new one); no VELDRAN.TMP is left that was not there, unless the
+// interrupt ended the run.
+void checkRunIn(const Surroundings& s, const RunResult& run, const RunResult& plain) {
+    for (const auto& [name, bytes] : s.setup.files) {
+        bool list = name == s.nodelistName || (s.pointlistName && name == *s.pointlistName);
+        if (list && (!has(run, name) || run.files.at(name) != bytes)) fail("the run changed a list:", name);
+    }
+    const int code = run.exitCode;
+    if (code != ExitDone && code != ExitNoNodelist && code != ExitFileFailed && code != ExitOtherRun &&
+        code != ExitInterrupted) {
+        fail("the converter ended with exit code", std::to_string(code));
+    }
+    if (code == ExitNoNodelist && !s.findsNoList) fail("a run whose nodelist is there found none");
+    if (code == ExitOtherRun && !s.setup.lockHeld) fail("a run alone in its directory met another");
+    bool touchesNothing = s.answersOnly || s.findsNoList || s.setup.lockHeld;
+    if (s.answersOnly && code != ExitDone && code != ExitInterrupted) fail("an answer ended with", std::to_string(code));
+    if (s.findsNoList && code != ExitNoNodelist && code != ExitFileFailed && code != ExitInterrupted) {
+        fail("a search that finds nothing ended with", std::to_string(code));
+    }
+    if (s.setup.lockHeld && !s.answersOnly && !s.findsNoList && code != ExitOtherRun && code != ExitFileFailed &&
+        code != ExitInterrupted) {
+        fail("a run beside another one ended with", std::to_string(code));
+    }
+    if (touchesNothing) {
+        for (const auto& [name, bytes] : run.files) {
+            auto before = s.setup.files.find(name);
+            bool lock = name == LockFile && s.setup.lockHeld;
+            if (!lock && (before == s.setup.files.end() || before->second != bytes)) fail("a run that does not convert changed", name);
+        }
+        return;
+    }
+    bool converted = code == ExitDone;
+    if (converted) {
+        if (plain.exitCode != ExitDone) fail("a run in other surroundings converted what the plain run did not");
+        if (!has(run, MapFile) || run.files.at(MapFile) != plain.files.at(MapFile)) {
+            fail("a converted run in other surroundings made another VELDRAN.INP");
+        }
+        if (!endsWith(run.console, Closing)) fail("a converted run does not end with the closing message");
+        if (!s.removalMayFail && (has(run, NodeLines) || has(run, PointLines))) fail("a converted run left its working files");
+    } else if (has(run, MapFile) ? !s.oldOutput || run.files.at(MapFile) != *s.oldOutput : s.oldOutput.has_value()) {
+        bool fromPlain = has(run, MapFile) && plain.exitCode == ExitDone;
+        bool partOfTheNew = fromPlain && s.writesInPlace && isPrefix(run.files.at(MapFile), plain.files.at(MapFile));
+        bool newAndClosedBadly = fromPlain && s.closeMayFail && run.files.at(MapFile) == plain.files.at(MapFile);
+        if (!partOfTheNew && !newAndClosedBadly) fail("a run that failed changed VELDRAN.INP");
+    }
+    // After the interrupt nothing more is removed: the next run takes VELDRAN.TMP away.
+    if (has(run, "VELDRAN.TMP") && !s.removalMayFail && code != ExitInterrupted) {
+        auto before = s.setup.files.find("VELDRAN.TMP");
+        if (before == s.setup.files.end() || before->second != run.files.at("VELDRAN.TMP")) {
+            fail("the run left a VELDRAN.TMP of its own");
+        }
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     Input input = inputOf(std::string_view(reinterpret_cast<const char*>(data), size));
     RunResult roomy = runOn(input, std::nullopt);
     checkRun(roomy, input);
+    if (roomy.exitCode == ExitDone) checkMergedInKeyOrder(roomy);
+    // One change for each input, so each costs one run more.
+    checkUnchangedBy(roomy, input, static_cast<Change>(size % Changes));
     if (input.diskRoom) checkRunOnFullDisk(runOn(input, input.diskRoom), roomy, input, *input.diskRoom);
+    if (input.surroundings) {
+        Surroundings surroundings = surroundingsOf(input, *input.surroundings);
+        checkRunIn(surroundings, runIn(surroundings.setup), roomy);
+    }
     return 0;
 }

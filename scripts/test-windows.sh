@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Runs, under wine, the tests of the platform seam built for Windows, then the
-# end-to-end tests of a native build against the Windows build's .exe: the
+# Runs, under wine, the tests of the platform seam and the unit tests over the
+# in-memory platform built for Windows, then the end-to-end tests of a native
+# build against the Windows build's .exe: the
 # same cases and the same expected bytes as on Linux. The cases that need
 # faults only POSIX can make skip themselves and say why.
 # Usage: scripts/test-windows.sh NATIVE_BUILD_DIR WINDOWS_BUILD_DIR
@@ -60,7 +61,7 @@ answer=$("$wine" "$exe" --version 2>"$windows/wine-start.log") || {
 echo "== $(tr -d '\r' <<<"$answer") under $("$wine" --version 2>/dev/null || echo wine), ready in $(($(date +%s) - started)) s"
 
 jobs=$(nproc 2>/dev/null || echo 2)
-echo "== the platform seam, built for Windows"
+echo "== the platform seam and the unit tests over the in-memory platform, built for Windows"
 (cd "$windows" && ctest --output-on-failure -j "$jobs" --repeat until-pass:2)
 echo "== the end-to-end tests against nl2veldran.exe"
 export NL2VELDRAN_WINDOWS_EXE=$exe

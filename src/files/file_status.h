@@ -13,11 +13,6 @@ namespace nl2veldran {
 // as Read; creating, writing, closing an output and erasing count as Write.
 enum class FailureSide { Read, Write };
 
-// Codes of our own, beside the platform's error numbers.
-constexpr std::int16_t StatusNotOpen = 1002;
-constexpr std::int16_t StatusNotOpenForReading = 1003;
-constexpr std::int16_t StatusNotOpenForWriting = 1004;
-
 // 0, or the code of the latest failure since the last takeStatus. Set by every
 // failing file operation; a success never clears it. While it is set, every
 // read and write of every LineFile does nothing.

@@ -17,6 +17,25 @@ constexpr unsigned char CtrlZ = 26;
 
 void latch(const LineFile& file, int code, FailureSide side) { latchFailure(file.name, code, side); }
 
+// The invariants written at the declaration of LineFile.
+[[maybe_unused]] bool holdsItsInvariants(const LineFile& file) {
+    if (file.buffer == nullptr || file.bufferSize <= 0) return false;
+    if (file.position < 0 || file.end < 0 || file.end > file.bufferSize) return false;
+    switch (file.state) {
+        case FileState::Closed:
+            return file.handle == NoHandle && file.position == 0 && file.end == 0 && !file.stoppedAtCtrlZ;
+        case FileState::Reading:
+            return file.position <= file.end;
+        case FileState::Writing:
+            return file.end == 0 && file.position < file.bufferSize && !file.stoppedAtCtrlZ;
+    }
+    return false;
+}
+
+void checkState([[maybe_unused]] const LineFile& file) {
+    assert(holdsItsInvariants(file) && "a line file keeps its invariants between operations");
+}
+
 std::string boundName(const LineFile& file) { return std::string(file.name.view()); }
 
 std::string textOf(TextView text) {
@@ -201,6 +220,7 @@ void startWriting(LineFile& file, FileHandle handle) {
 }  // namespace
 
 void bind(LineFile& file, TextView name, std::string_view directory) {
+    checkState(file);
     if (file.state != FileState::Closed) close(file);
     file.name = ShortText<FileNameCapacity>(name);
     file.nameCut = name.length > FileNameCapacity;
@@ -208,6 +228,7 @@ void bind(LineFile& file, TextView name, std::string_view directory) {
 }
 
 void openRead(LineFile& file) {
+    checkState(file);
     if (file.state != FileState::Closed) close(file);
     file.openSide = FailureSide::Read;
     if (file.name.length() == 0) {
@@ -236,6 +257,7 @@ void openRead(LineFile& file) {
 }
 
 void openWrite(LineFile& file) {
+    checkState(file);
     if (file.state != FileState::Closed) close(file);
     file.openSide = FailureSide::Write;
     if (file.name.length() == 0) {
@@ -251,6 +273,7 @@ void openWrite(LineFile& file) {
 }
 
 void openReadBack(LineFile& file) {
+    checkState(file);
     if (file.state != FileState::Closed) close(file);
     file.openSide = FailureSide::Read;
     OpenResult opened = openWith(openOwnForReading, boundName(file));
@@ -262,6 +285,7 @@ void openReadBack(LineFile& file) {
 }
 
 void openWriteNew(LineFile& file) {
+    checkState(file);
     if (file.state != FileState::Closed) close(file);
     file.openSide = FailureSide::Write;
     if (interruptLatched(file, FailureSide::Write)) return;
@@ -288,12 +312,14 @@ void openWriteNew(LineFile& file) {
 }
 
 void attachBuffer(LineFile& file, unsigned char* buffer, int size) {
+    checkState(file);
     file.buffer = buffer;
     file.bufferSize = size;
     emptyBuffer(file);
 }
 
 void close(LineFile& file) {
+    checkState(file);
     if (file.state == FileState::Closed) {
         latch(file, StatusNotOpen, file.openSide);
         return;
@@ -307,12 +333,14 @@ void close(LineFile& file) {
 }
 
 void erase(LineFile& file) {
+    checkState(file);
     if (interruptLatched(file, FailureSide::Write)) return;
     int error = removeFile(boundName(file));
     if (error != 0) latch(file, error, FailureSide::Write);
 }
 
 void forceToDisk(LineFile& file) {
+    checkState(file);
     if (!mayWrite(file)) return;
     handOver(file);
     if (fileStatus != 0) return;
@@ -321,16 +349,19 @@ void forceToDisk(LineFile& file) {
 }
 
 void copyPermissionsOf(LineFile& file, TextView model) {
+    checkState(file);
     if (!mayWrite(file)) return;
     int error = copyPermissions(textOf(model), file.handle);
     if (error != 0) latch(file, error, FailureSide::Write);
 }
 
 bool copyAttributesOf(LineFile& file, TextView model) {
+    checkState(file);
     return file.state == FileState::Writing && copyAttributes(textOf(model), file.handle);
 }
 
 void renameOver(LineFile& file, TextView target) {
+    checkState(file);
     // A file whose writes may have been dropped never replaces another.
     if (!mayWrite(file)) {
         if (file.state != FileState::Closed) close(file);
@@ -357,18 +388,21 @@ void renameOver(LineFile& file, TextView target) {
 }
 
 void readLine(LineFile& file, Text& text) {
+    checkState(file);
     setLength(text, 0);
     if (!mayRead(file)) return;
     takeLine(file, text);
 }
 
 bool atEnd(LineFile& file) {
+    checkState(file);
     if (!mayRead(file)) return false;
     return dataEnded(file);
 }
 
 // atEnd, then readLine, with the checks they share made once.
 bool readNextLine(LineFile& file, Text& text) {
+    checkState(file);
     if (fileStatus != 0) return false;
     if (!mayRead(file)) {
         setLength(text, 0);
@@ -381,6 +415,7 @@ bool readNextLine(LineFile& file, Text& text) {
 }
 
 bool readNextLineView(LineFile& file, TextView& line, Text& spill) {
+    checkState(file);
     line = TextView();
     if (fileStatus != 0 || !mayRead(file) || dataEnded(file)) return false;
     const unsigned char* next = file.buffer + file.position;
@@ -404,20 +439,29 @@ bool readNextLineView(LineFile& file, TextView& line, Text& spill) {
 }
 
 TextView bufferedBytes(LineFile& file) {
+    checkState(file);
     if (!mayRead(file)) return TextView();
     return TextView(file.buffer + file.position, file.end - file.position);
 }
 
 void takeBuffered(LineFile& file, int count) {
+    checkState(file);
     assert(count >= 0 && count <= file.end - file.position && "only bytes looked at are taken");
     file.position += count;
 }
 
-void writeText(LineFile& file, TextView text, int width) { writeField(file, text.data, text.length, width); }
+void writeText(LineFile& file, TextView text, int width) {
+    checkState(file);
+    writeField(file, text.data, text.length, width);
+}
 
-void writeChar(LineFile& file, unsigned char ch, int width) { writeField(file, &ch, 1, width); }
+void writeChar(LineFile& file, unsigned char ch, int width) {
+    checkState(file);
+    writeField(file, &ch, 1, width);
+}
 
 void writeNumber(LineFile& file, std::int32_t value, int width) {
+    checkState(file);
     unsigned char digits[12];
     int start = sizeof digits;
     std::int64_t rest = value < 0 ? -static_cast<std::int64_t>(value) : value;
@@ -430,6 +474,7 @@ void writeNumber(LineFile& file, std::int32_t value, int width) {
 }
 
 void endLine(LineFile& file) {
+    checkState(file);
     static const unsigned char lineEnd[2] = {CarriageReturn, LineFeed};
     if (mayWrite(file)) {
         putBytes(file, lineEnd, 2);
@@ -439,6 +484,7 @@ void endLine(LineFile& file) {
 }
 
 void writeLine(LineFile& file, TextView text) {
+    checkState(file);
     if (!mayWrite(file)) return;
     // Most lines fit in the buffer with their CR LF and leave room behind
     // them: they are stored at once, without the checks and block hand-over
@@ -458,6 +504,7 @@ void writeLine(LineFile& file, TextView text) {
 }
 
 void writeLines(LineFile& file, TextView lines) {
+    checkState(file);
     const unsigned char* next = lines.data;
     const unsigned char* end = lines.data + lines.length;
     if (file.isDevice) {
@@ -488,6 +535,7 @@ void writeLines(LineFile& file, TextView lines) {
 }
 
 void flushOutput(LineFile& file) {
+    checkState(file);
     if (fileStatus == 0 && file.state == FileState::Writing && file.isDevice) handOver(file);
 }
 

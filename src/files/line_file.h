@@ -19,6 +19,12 @@ enum class FileState { Closed, Reading, Writing };
 // The longest name a line file keeps.
 inline constexpr int FileNameCapacity = 79;
 
+// Invariants between operations, checked on entry to each operation below in
+// debug builds: the buffer holds bufferSize > 0 bytes; a closed file has no
+// handle and nothing buffered or fetched; a file being read has taken at
+// most the `end` bytes fetched; a file being written has fetched nothing and
+// always room for one more byte, since a full buffer is handed over at once;
+// only a file being read may have stopped at a Ctrl-Z.
 struct LineFile {
     ShortText<FileNameCapacity> name;  // empty: standard input or output
     bool nameCut = false;              // bind kept only the first characters: the file is never read

@@ -18,6 +18,7 @@ namespace {
 struct Node {
     std::string bytes;
     std::int64_t modified = 0;
+    bool terminal = false;  // written to, it stands for a terminal
 };
 
 struct Entry {
@@ -29,6 +30,7 @@ struct OpenFile {
     std::shared_ptr<Node> node;  // null once closed, and for the standard streams
     std::size_t position = 0;
     bool writing = false;
+    std::string name;  // as opened, for the events
 };
 
 // The handles of the standard streams; files get the indices after them.
@@ -55,6 +57,42 @@ struct ListingFault {
 };
 std::optional<ListingFault> listingFault;
 
+// Set by failCall and shortenRead: the number of the call of its kind, counted
+// since the reset, that fails or comes up short.
+struct CallFault {
+    memory::Call kind;
+    std::size_t call;
+    int error;  // 0: a short read
+};
+std::vector<CallFault> callFaults;
+constexpr std::size_t CallKinds = static_cast<std::size_t>(memory::Call::Lock) + 1;
+std::size_t callsMade[CallKinds] = {};
+std::vector<std::string> eventLog;
+
+std::size_t& callsOf(memory::Call kind) { return callsMade[static_cast<std::size_t>(kind)]; }
+
+// Counts a call of `kind` and gives the fault set for it: the error it fails
+// with, 0 when it goes ahead, -1 when it is a short read. An interrupted call
+// presses the interrupt.
+int faultOf(memory::Call kind) {
+    std::size_t call = ++callsOf(kind);
+    for (auto fault = callFaults.begin(); fault != callFaults.end(); ++fault) {
+        if (fault->kind != kind || fault->call != call) continue;
+        int error = fault->error == 0 ? -1 : fault->error;
+        callFaults.erase(fault);
+        if (error == ErrorInterrupted) interruptFlag.store(true);
+        return error;
+    }
+    return 0;
+}
+
+// Logs `what`, and that it failed when `error` is not 0.
+int logged(std::string what, int error) {
+    if (error != 0) what += " failed";
+    eventLog.push_back(std::move(what));
+    return error;
+}
+
 std::int64_t tick() { return ++clockTicks; }
 
 Entry* entryOf(std::string_view name) {
@@ -69,12 +107,21 @@ OpenFile* fileOf(FileHandle handle) {
     return file.node == nullptr ? nullptr : &file;
 }
 
-OpenResult openNode(std::shared_ptr<Node> node, bool writing) {
-    openFiles.push_back(OpenFile{std::move(node), 0, writing});
+OpenResult openNode(std::shared_ptr<Node> node, bool writing, std::string_view name) {
+    openFiles.push_back(OpenFile{std::move(node), 0, writing, std::string(name)});
     return OpenResult{static_cast<FileHandle>(openFiles.size() - 1), 0};
 }
 
-void putDirectory(const char* name) { entries[name] = Entry{EntryKind::Directory, std::make_shared<Node>()}; }
+void putDirectoryEntry(std::string_view name) {
+    entries[std::string(name)] = Entry{EntryKind::Directory, std::make_shared<Node>()};
+}
+
+// Puts a directory for each directory part of `name` that has none.
+void putParentsOf(std::string_view name) {
+    for (std::size_t slash = name.find('/'); slash != std::string_view::npos; slash = name.find('/', slash + 1)) {
+        if (slash > 0 && entryOf(name.substr(0, slash)) == nullptr) putDirectoryEntry(name.substr(0, slash));
+    }
+}
 
 }  // namespace
 
@@ -92,15 +139,36 @@ void reset() {
     hookAfterReplace = nullptr;
     interruptFlag.store(false);
     listingFault.reset();
-    putDirectory(".");
-    putDirectory("..");
+    callFaults.clear();
+    for (std::size_t& calls : callsMade) calls = 0;
+    eventLog.clear();
+    putDirectoryEntry(".");
+    putDirectoryEntry("..");
 }
 
 void putFile(std::string_view name, std::string_view bytes) {
+    putParentsOf(name);
     auto node = std::make_shared<Node>();
     node->bytes = std::string(bytes);
     node->modified = tick();
     entries[std::string(name)] = Entry{EntryKind::PlainFile, std::move(node)};
+}
+
+void putDirectory(std::string_view name) {
+    putParentsOf(name);
+    putDirectoryEntry(name);
+}
+
+void putTerminal(std::string_view name) {
+    putFile(name, "");
+    entryOf(name)->node->terminal = true;
+}
+
+void setModified(std::string_view name, std::int64_t nanoseconds) {
+    Entry* entry = entryOf(name);
+    if (entry == nullptr) return;
+    entry->node->modified = nanoseconds;
+    if (nanoseconds > clockTicks) clockTicks = nanoseconds;
 }
 
 std::optional<std::string> fileBytes(std::string_view name) {
@@ -130,42 +198,76 @@ void afterReplace(std::function<void()> hook) { hookAfterReplace = std::move(hoo
 void pressInterrupt() { interruptFlag.store(true); }
 void failDirectoryReads(std::size_t entriesRead, int error) { listingFault = ListingFault{entriesRead, error}; }
 
+void failCall(Call kind, std::size_t nth, int error) {
+    callFaults.push_back(CallFault{kind, callsOf(kind) + nth, error});
+}
+
+void shortenRead(std::size_t nth) { callFaults.push_back(CallFault{Call::Read, callsOf(Call::Read) + nth, 0}); }
+
+const std::vector<std::string>& events() { return eventLog; }
+
 }  // namespace memory
 
-OpenResult openForReading(std::string_view name) {
+namespace {
+
+OpenResult openedOrFailed(std::string_view verb, std::string_view name, OpenResult result) {
+    logged(std::string(verb) + " " + std::string(name), result.error);
+    return result;
+}
+
+OpenResult openExisting(std::string_view name) {
+    int fault = faultOf(memory::Call::OpenForReading);
+    if (fault != 0) return OpenResult{NoHandle, fault};
     const Entry* entry = entryOf(name);
     if (entry == nullptr) return OpenResult{NoHandle, ErrorNoSuchFile};
     if (entry->kind == EntryKind::Directory) return OpenResult{NoHandle, ErrorIsDirectory};
-    return openNode(entry->node, false);
+    return openNode(entry->node, false, name);
 }
 
-// No links in memory: every file is the run's own.
-OpenResult openOwnForReading(std::string_view name) { return openForReading(name); }
-
-OpenResult createForWriting(std::string_view name) {
-    Entry* entry = entryOf(name);
-    if (entry == nullptr) return createExclusively(name);
-    if (entry->kind == EntryKind::Directory) return OpenResult{NoHandle, ErrorIsDirectory};
-    entry->node->bytes.clear();
-    entry->node->modified = tick();
-    return openNode(entry->node, true);
-}
-
-OpenResult createExclusively(std::string_view name) {
+OpenResult createNew(std::string_view name) {
     if (entryOf(name) != nullptr) return OpenResult{NoHandle, EEXIST};
     auto node = std::make_shared<Node>();
     node->modified = tick();
     entries[std::string(name)] = Entry{EntryKind::PlainFile, node};
-    return openNode(std::move(node), true);
+    return openNode(std::move(node), true, name);
 }
+
+OpenResult createOrEmpty(std::string_view name) {
+    Entry* entry = entryOf(name);
+    if (entry == nullptr) return createNew(name);
+    if (entry->kind == EntryKind::Directory) return OpenResult{NoHandle, ErrorIsDirectory};
+    entry->node->bytes.clear();
+    entry->node->modified = tick();
+    return openNode(entry->node, true, name);
+}
+
+OpenResult createWith(OpenResult (*create)(std::string_view), std::string_view name) {
+    int fault = faultOf(memory::Call::Create);
+    return openedOrFailed("create", name, fault != 0 ? OpenResult{NoHandle, fault} : create(name));
+}
+
+}  // namespace
+
+OpenResult openForReading(std::string_view name) { return openedOrFailed("open", name, openExisting(name)); }
+
+// No links in memory: every file is the run's own.
+OpenResult openOwnForReading(std::string_view name) { return openForReading(name); }
+
+OpenResult createForWriting(std::string_view name) { return createWith(createOrEmpty, name); }
+
+OpenResult createExclusively(std::string_view name) { return createWith(createNew, name); }
 
 TransferResult readBlock(FileHandle file, unsigned char* buffer, int size) {
     if (file == InputHandle) return TransferResult{0, 0};
     OpenFile* open = fileOf(file);
     if (open == nullptr || open->writing) return TransferResult{0, EBADF};
+    int fault = faultOf(memory::Call::Read);
+    if (fault > 0) return TransferResult{0, logged("read " + open->name, fault)};
+    logged("read " + open->name, 0);
     const std::string& bytes = open->node->bytes;
     std::size_t left = open->position < bytes.size() ? bytes.size() - open->position : 0;
     std::size_t count = left < static_cast<std::size_t>(size) ? left : static_cast<std::size_t>(size);
+    if (fault < 0 && count > 1) count /= 2;
     if (count > 0) std::memcpy(buffer, bytes.data() + open->position, count);
     open->position += count;
     return TransferResult{static_cast<int>(count), 0};
@@ -179,8 +281,10 @@ TransferResult writeBlock(FileHandle file, const unsigned char* bytes, int count
     }
     OpenFile* open = fileOf(file);
     if (open == nullptr || !open->writing) return TransferResult{0, EBADF};
+    int fault = faultOf(memory::Call::Write);
     std::size_t wanted = static_cast<std::size_t>(count);
-    std::size_t stored = wanted < writesLeft ? wanted : writesLeft;
+    std::size_t room = fault != 0 ? wanted / 2 : wanted;
+    std::size_t stored = room < writesLeft ? room : writesLeft;
     writesLeft -= stored;
     writtenSoFar += stored;
     std::string& content = open->node->bytes;
@@ -189,7 +293,8 @@ TransferResult writeBlock(FileHandle file, const unsigned char* bytes, int count
     content.replace(open->position, stored, chars, stored);
     open->position += stored;
     open->node->modified = tick();
-    return TransferResult{static_cast<int>(stored), stored < wanted ? ENOSPC : 0};
+    int error = fault != 0 ? fault : stored < wanted ? ENOSPC : 0;
+    return TransferResult{static_cast<int>(stored), logged("write " + open->name, error)};
 }
 
 int closeFile(FileHandle file) {
@@ -197,21 +302,31 @@ int closeFile(FileHandle file) {
     OpenFile* open = fileOf(file);
     if (open == nullptr) return EBADF;
     open->node = nullptr;
-    return 0;
+    return logged("close " + open->name, faultOf(memory::Call::Close));
 }
 
 int flushToDisk(FileHandle file) {
     if (file == InputHandle || file == OutputHandle) return 0;
-    return fileOf(file) == nullptr ? EBADF : 0;
+    OpenFile* open = fileOf(file);
+    if (open == nullptr) return EBADF;
+    return logged("flush " + open->name, faultOf(memory::Call::FlushToDisk));
 }
 
-int removeFile(std::string_view name) {
+namespace {
+
+int removeEntry(std::string_view name) {
+    int fault = faultOf(memory::Call::Remove);
+    if (fault != 0) return fault;
     auto found = entries.find(name);
     if (found == entries.end()) return ErrorNoSuchFile;
     if (found->second.kind == EntryKind::Directory) return ErrorIsDirectory;
     entries.erase(found);
     return 0;
 }
+
+}  // namespace
+
+int removeFile(std::string_view name) { return logged("remove " + std::string(name), removeEntry(name)); }
 
 namespace {
 
@@ -222,12 +337,10 @@ void runOnce(std::function<void()>& hook) {
     if (taken) taken();
 }
 
-}  // namespace
-
-int replaceFile(FileHandle file, std::string_view from, std::string_view to) {
-    runOnce(hookBeforeReplace);
-    std::shared_ptr<Node> ours = fileOf(file) == nullptr ? nullptr : fileOf(file)->node;
-    closeFile(file);
+// The rename of replaceFile, after its close.
+int renameEntry(std::string_view from, std::string_view to) {
+    int fault = faultOf(memory::Call::Replace);
+    if (fault != 0) return fault;
     Entry* source = entryOf(from);
     if (source == nullptr) return ErrorNoSuchFile;
     if (from == to) return 0;
@@ -238,14 +351,26 @@ int replaceFile(FileHandle file, std::string_view from, std::string_view to) {
     Entry moved = *source;
     entries.erase(entries.find(from));
     entries[std::string(to)] = std::move(moved);
-    runOnce(hookAfterReplace);
-    const Entry* now = entryOf(to);
-    return now != nullptr && now->node == ours ? 0 : ErrorNotSameFile;
+    return 0;
 }
 
-int flushDirectory() { return 0; }
+}  // namespace
 
-bool isTerminal(FileHandle) { return false; }
+int replaceFile(FileHandle file, std::string_view from, std::string_view to) {
+    runOnce(hookBeforeReplace);
+    std::shared_ptr<Node> ours = fileOf(file) == nullptr ? nullptr : fileOf(file)->node;
+    int closed = closeFile(file);
+    int error = logged("rename " + std::string(from) + " " + std::string(to), renameEntry(from, to));
+    if (error != 0) return error;
+    runOnce(hookAfterReplace);
+    const Entry* now = entryOf(to);
+    if (now == nullptr || now->node != ours) return ErrorNotSameFile;
+    return closed;
+}
+
+int flushDirectory() { return logged("flush directory", faultOf(memory::Call::FlushDirectory)); }
+
+bool isTerminal(FileHandle file) { return fileOf(file) != nullptr && fileOf(file)->node->terminal; }
 
 bool endsDirectoryPart(char ch) { return ch == '/'; }
 
@@ -263,39 +388,76 @@ bool mayWriteTo(std::string_view name) { return kindOf(name) == EntryKind::Plain
 bool mayReplace(std::string_view) { return true; }
 
 int copyPermissions(std::string_view name, FileHandle file) {
-    if (entryOf(name) == nullptr) return ErrorNoSuchFile;
-    return fileOf(file) == nullptr ? EBADF : 0;
+    int fault = faultOf(memory::Call::CopyPermissions);
+    int error = fault != 0 ? fault : entryOf(name) == nullptr ? ErrorNoSuchFile : fileOf(file) == nullptr ? EBADF : 0;
+    return logged("copy permissions " + std::string(name), error);
 }
 
 // Files in memory carry no attributes.
-bool copyAttributes(std::string_view name, FileHandle file) { return entryOf(name) != nullptr && fileOf(file) != nullptr; }
+bool copyAttributes(std::string_view name, FileHandle file) {
+    bool copied = faultOf(memory::Call::CopyAttributes) == 0 && entryOf(name) != nullptr && fileOf(file) != nullptr;
+    logged("copy attributes " + std::string(name), copied ? 0 : 1);
+    return copied;
+}
 
-DirectoryListing listDirectory(const std::string& directory) {
+namespace {
+
+DirectoryListing listingOf(const std::string& directory) {
     DirectoryListing listing;
-    // The one directory there is; a name with '/' lies in none.
+    listing.error = faultOf(memory::Call::ListDirectory);
+    if (listing.error != 0) return listing;
+    // The current directory holds the names without a '/'; "lists/" (or
+    // "lists") those that begin with "lists/" and hold no other '/'.
+    std::string prefix;
+    std::vector<std::pair<std::string, const Entry*>> found;
     if (directory != "." && directory != "./") {
-        listing.error = ErrorNoSuchFile;
-        return listing;
+        std::string_view path = directory;
+        if (!path.empty() && path.back() == '/') path.remove_suffix(1);
+        const Entry* listed = entryOf(path);
+        if (path.empty() || listed == nullptr || listed->kind != EntryKind::Directory) {
+            listing.error = ErrorNoSuchFile;
+            return listing;
+        }
+        prefix = std::string(path) + "/";
+        std::size_t parentEnd = path.rfind('/');
+        found.emplace_back(".", listed);
+        found.emplace_back("..", entryOf(parentEnd == std::string_view::npos ? "." : path.substr(0, parentEnd)));
     }
     for (const auto& [name, entry] : entries) {
-        if (listingFault && listing.entries.size() == listingFault->entriesRead) {
-            listing.error = listingFault->error;
-            break;
-        }
-        listing.entries.push_back(DirectoryEntry{name, entry.kind == EntryKind::Directory, entry.node->modified, true});
+        if (name.compare(0, prefix.size(), prefix) != 0) continue;
+        if (name.find('/', prefix.size()) != std::string::npos) continue;
+        found.emplace_back(name.substr(prefix.size()), &entry);
     }
+    for (const auto& [name, entry] : found) {
+        if (listingFault && listing.entries.size() == listingFault->entriesRead) break;
+        listing.entries.push_back(DirectoryEntry{name, entry->kind == EntryKind::Directory, entry->node->modified, true});
+    }
+    if (listingFault) listing.error = listingFault->error;
+    return listing;
+}
+
+LockResult lock(std::string_view name) {
+    if (faultOf(memory::Call::Lock) != 0) return LockResult::Failed;
+    Entry* entry = entryOf(name);
+    if (entry != nullptr && entry->kind == EntryKind::Directory) return LockResult::Failed;
+    if (entry == nullptr) openFiles[static_cast<std::size_t>(createNew(name).handle)].node = nullptr;
+    // The process holds it to its end; asking again is asking as another holder would.
+    return locksHeld.insert(std::string(name)).second ? LockResult::Taken : LockResult::HeldElsewhere;
+}
+
+}  // namespace
+
+DirectoryListing listDirectory(const std::string& directory) {
+    DirectoryListing listing = listingOf(directory);
+    // Only a listing cut short counts as failed: a missing directory holds nothing.
+    logged("list " + directory, listing.error == ErrorNoSuchFile ? 0 : listing.error);
     return listing;
 }
 
 LockResult lockForRun(std::string_view name) {
-    Entry* entry = entryOf(name);
-    if (entry != nullptr && entry->kind == EntryKind::Directory) return LockResult::Failed;
-    if (entry == nullptr) {
-        OpenResult created = createExclusively(name);
-        closeFile(created.handle);
-    }
-    // The process holds it to its end; asking again is asking as another holder would.
-    return locksHeld.insert(std::string(name)).second ? LockResult::Taken : LockResult::HeldElsewhere;
+    LockResult result = lock(name);
+    logged("lock " + std::string(name), result == LockResult::Failed ? 1 : 0);
+    return result;
 }
 
 void prepareProcess() {}

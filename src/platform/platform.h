@@ -18,12 +18,17 @@ using FileHandle = std::intptr_t;
 inline constexpr FileHandle NoHandle = -1;
 
 // Every failure is reported as an error number from 1 to 32767: the system's
-// own number where it has one, else one of these.
-inline constexpr int ErrorShortWrite = 1001;  // a block write stored fewer bytes than given
+// own number where it has one, else one of these; a system's number that
+// would read as one of them is given as ErrorUnknown. 1002 to 1004 are the
+// line files' own: no call of this seam gives them.
+inline constexpr int ErrorShortWrite = 1001;          // a block write stored fewer bytes than given
+inline constexpr int StatusNotOpen = 1002;            // a close of a file that is not open
+inline constexpr int StatusNotOpenForReading = 1003;  // a read of a file not open for reading
+inline constexpr int StatusNotOpenForWriting = 1004;  // a write to a file not open for writing
 inline constexpr int ErrorIsDirectory = 1005;
-inline constexpr int ErrorNoSuchFile = 1008;
 inline constexpr int ErrorInterrupted = 1006;  // the keyboard interrupt cut the call short
 inline constexpr int ErrorUnknown = 1007;      // the system gave a number outside 1..32767
+inline constexpr int ErrorNoSuchFile = 1008;
 inline constexpr int ErrorNotSameFile = 1009;  // a name holds another file than the one meant
 
 struct OpenResult {

@@ -1,17 +1,15 @@
 #include "driver/nodelist_discovery.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
-#include <filesystem>
-#include <memory>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/in_memory.h"
 #include "state/run_state.h"
-#include "support/test_files.h"
-#include "files/directory_search.h"
+#include "support/bytes.h"
 
 using namespace nl2veldran;
 
@@ -101,6 +99,7 @@ TEST(HasNumericExtension, AcceptsOnlyAnIntegerInTheFirstThreeAfterTheFirstDot) {
         {"NODELIST.$1f", true},
         {"NODELIST. 12", true},
         {"NODELIST.1234", true},   // only the first three count
+        {"NODELIST.123A", true},   // ... whatever follows them
         {"NODELIST.12A4", false},  // ... and they must read as a number
         {"NODELIST.TXT", false},
         {"NODELIST.ZIP", false},
@@ -120,13 +119,15 @@ TEST(HasNumericExtension, AcceptsOnlyAnIntegerInTheFirstThreeAfterTheFirstDot) {
     for (const ExtensionCase& c : cases) EXPECT_EQ(hasNumericExtension(c.name), c.numeric) << c.name;
 }
 
-// findNodelist against a real directory; the ends of the process are run end to end.
+// findNodelist over directories in memory; the ends of the process are run end to end.
 class FindNodelist : public ::testing::Test {
 protected:
-    void SetUp() override { takeStatus(); }
+    void SetUp() override {
+        memory::reset();
+        takeStatus();
+    }
 
     DiscoveryOutcome outcomeFor(const std::vector<std::string>& words) {
-        WorkingDirectory here(dir->path());
         assign(nodelistName, "");
         nodelistDirectory = "<unset>";
         return findNodelist(words);
@@ -148,19 +149,19 @@ protected:
         return "<?>";
     }
 
-    void put(const std::string& name, long long seconds) {
-        std::filesystem::create_directories(std::filesystem::path(path(name)).parent_path());
-        writeFile(path(name), "");
-        setModifiedTime(path(name), Base + seconds);
+    static void put(const std::string& name, long long seconds) {
+        memory::putFile(name, "");
+        setTime(name, seconds);
     }
 
-    std::string path(const std::string& name) const { return *dir / name; }
+    static void setTime(const std::string& name, long long seconds, long nanoseconds = 0) {
+        memory::setModified(name, (Base + seconds) * 1000000000 + nanoseconds);
+    }
 
     // For the next case of a table.
-    void freshDirectory() { dir = std::make_unique<TempDir>(); }
+    static void freshDirectory() { memory::reset(); }
 
-    static constexpr long long Base = 1700000000;
-    std::unique_ptr<TempDir> dir = std::make_unique<TempDir>();
+    static constexpr std::int64_t Base = 1700000000;
 };
 
 TEST_F(FindNodelist, TakesTheFirstAcceptableNameOfTheNewest) {
@@ -168,10 +169,10 @@ TEST_F(FindNodelist, TakesTheFirstAcceptableNameOfTheNewest) {
     // Of equal times, byte order.
     EXPECT_EQ(chosenFor({"nodelist.*"}), "NODELIST.116");
     // A newer entry that does not pass is passed over.
-    setModifiedTime(path("NODELIST.0ZP"), Base + 300);
-    setModifiedTime(path("nodelist.100"), Base + 200);
+    setTime("NODELIST.0ZP", 300);
+    setTime("nodelist.100", 200);
     EXPECT_EQ(chosenFor({"nodelist.*"}), "nodelist.100");
-    setModifiedTime(path("NODELIST.123"), Base + 200, 1);
+    setTime("NODELIST.123", 200, 1);
     EXPECT_EQ(chosenFor({"nodelist.*"}), "NODELIST.123");
 }
 
@@ -211,16 +212,17 @@ TEST_F(FindNodelist, LeavesThePlainNameAndTheDirectoryPartApart) {
     EXPECT_EQ(chosenFor({"lists/NODELIST.*"}), "lists/NODELIST.123");
     EXPECT_EQ(std::string(nodelistName.view()), "NODELIST.123");
     EXPECT_EQ(nodelistDirectory, "lists/");
-    EXPECT_EQ(chosenFor({path("lists/nodelist.1*")}), path("lists/NODELIST.123"));
-    EXPECT_EQ(nodelistDirectory, path("lists/"));
+    put("/srv/lists/NODELIST.123", 0);
+    EXPECT_EQ(chosenFor({"/srv/lists/nodelist.1*"}), "/srv/lists/NODELIST.123");
+    EXPECT_EQ(nodelistDirectory, "/srv/lists/");
     EXPECT_EQ(chosenFor({"nodelist.1*"}), "NODELIST.124");
     EXPECT_EQ(nodelistDirectory, "");
 }
 
 TEST_F(FindNodelist, AcceptsADirectoryWithANumericExtension) {
-    ASSERT_EQ(mkdir(path("NODELIST.001").c_str(), 0755), 0);
+    memory::putDirectory("NODELIST.001");
     put("NODELIST.123", 0);
-    setModifiedTime(path("NODELIST.001"), Base + 1);
+    setTime("NODELIST.001", 1);
     EXPECT_EQ(chosenFor({"nodelist.*"}), "NODELIST.001");
 }
 

@@ -4,14 +4,13 @@
 // own, which judges what the run left and exits 0 when all is as it must be.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "driver/run_driver.h"
 #include "platform/in_memory.h"
-#include "support/test_files.h"
+#include "support/bytes.h"
+#include "support/memory_run.h"
 
 using namespace nl2veldran;
 
@@ -19,14 +18,6 @@ namespace {
 
 const std::string RunCompleted = "\r\nDas war's\r\n";
 const std::string OldOutput = "left from an earlier run\r\n";
-
-std::string exampleFile(const std::string& name) {
-    return readFile(std::string(NL2VELDRAN_EXAMPLES) + "/" + name).value_or("<missing example " + name + ">");
-}
-
-std::string expectedFile(const std::string& name) {
-    return readFile(std::string(NL2VELDRAN_EXPECTED) + "/" + name).value_or("<missing expectation " + name + ">");
-}
 
 struct Expected {
     int exitCode;
@@ -44,17 +35,10 @@ struct Expected {
     memory::putFile("points24.358", exampleFile("points24.358"));
     memory::putFile("VELDRAN.INP", OldOutput);
     arrange();
-    char program[] = "nl2veldran";
-    char* argv[] = {program, nullptr};
-    int exitCode = -1;
-    try {
-        runConverter(1, argv);
-    } catch (const memory::ProcessExit& exit) {
-        exitCode = exit.exitCode;
-    }
+    MemoryRunResult run = runInMemory();
     std::string problems;
-    if (exitCode != expected.exitCode) problems += "exit code " + std::to_string(exitCode) + "\n";
-    if (memory::standardOutputBytes() != expected.console) {
+    if (run.exitCode != expected.exitCode) problems += "exit code " + std::to_string(run.exitCode) + "\n";
+    if (run.console != expected.console) {
         problems += "console:\n" + visible(memory::standardOutputBytes()) + "\n";
     }
     std::vector<std::string> names;
@@ -69,8 +53,7 @@ struct Expected {
         for (const std::string& name : memory::fileNames()) problems += " " + name;
         problems += "\n";
     }
-    std::fputs(problems.c_str(), stderr);
-    std::_Exit(problems.empty() ? 0 : 1);
+    endJudging(problems);
 }
 
 // The lines of the example's VELDRAN.INP that are points (`points`) or nodes:

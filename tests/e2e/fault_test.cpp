@@ -81,6 +81,22 @@ std::string bigNodeLines() {
                               "49-421#BREMEN (2:2403/1)"});
 }
 
+// Four nets of 150 nodes: each net's lines fill more than half of an
+// 8192-byte block and less than all of it.
+constexpr int NetsOfAHalfBlock = 4;
+constexpr int NodesOfAHalfBlock = 150;
+
+std::string halfBlockNodelist() {
+    std::string list = ZoneAndRegion;
+    for (int net = 2401; net < 2401 + NetsOfAHalfBlock; ++net) {
+        list += "Host," + std::to_string(net) + ",Net_" + std::to_string(net) + ",Musterstadt,Sysop,49-40-1,9600,CM\r\n";
+        for (int n = 1; n <= NodesOfAHalfBlock; ++n) {
+            list += "," + std::to_string(n) + ",Box,Musterstadt,Sysop,49-40-5551234,9600,CM\r\n";
+        }
+    }
+    return list + NextRegion;
+}
+
 const std::string SmallPointlist = crlfLines({";points", "H1,abc,2401/17,def", ",1,P1,Town A,Person A,49-6151-111,300,XA"});
 const std::string SmallPointLines = crlfLines({"49-6151#TOWN A (2:2401/17.1)P"});
 
@@ -162,6 +178,14 @@ TEST(FaultRun, FullDiskOnEachOutputIsReportedAndStopsTheRun) {
         {"VELDRAN.II1, failing at a full block", noMore, bigNodelist(), SmallPointlist,
          NodePhaseHeader + NetAlpha + "Net 2:2402  Net_Beta\r\n" + "Schreibfehler:VELDRAN.II1\r\n", 2,
          {{"VELDRAN.II1", "= " + cut(bigNodeLines(), 10)}, {"VELDRAN.INP", "= " + OldOutput}}, 10},
+        // Net 2401's lines fit in the first block, net 2402's fill it: the
+        // first block written fails when net 2403 begins, and a smaller block
+        // would have failed a net earlier.
+        {"VELDRAN.II1, failing at the first full block of lines of several nets", noMore, halfBlockNodelist(),
+         SmallPointlist,
+         NodePhaseHeader + "Net 2:2401  Net_2401\r\nNet 2:2402  Net_2402\r\nNet 2:2403  Net_2403\r\n" +
+             "Schreibfehler:VELDRAN.II1\r\n",
+         2, {{"VELDRAN.II1", "= 49-40#MUSTERSTADT"}, {"VELDRAN.INP", "= " + OldOutput}}, 17},
         {"VELDRAN.II2, failing at close", noMore, SmallNodelist, fivePoints,
          NodePhaseHeader + NetAlpha + NodePhaseEnd + pointPhaseHeader("points24.123") + "2401 \r\n" +
              "Schreibfehler:VELDRAN.II2\r\n",

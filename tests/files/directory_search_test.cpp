@@ -1,84 +1,63 @@
 #include "files/directory_search.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdint>
 
-#include "support/test_files.h"
+#include "platform/in_memory.h"
 
 using namespace nl2veldran;
 
 namespace {
 
 TEST(Directory, EntriesComeInByteOrderWithDotAndDotDot) {
-    TempDir dir;
-    for (const char* name : {"b", "B", "a", "_x", "NODELIST.123", "nodelist.124"}) writeFile(dir / name, "");
-    ASSERT_EQ(mkdir((dir / "sub").c_str(), 0755), 0);
+    memory::reset();
+    for (const char* name : {"b", "B", "a", "_x", "NODELIST.123", "nodelist.124"}) memory::putFile(name, "");
+    memory::putDirectory("sub");
+    memory::putFile("sub/inner", "");
 
     std::vector<std::string> expected = {".", "..", "B", "NODELIST.123", "_x", "a", "b", "nodelist.124", "sub"};
-    EXPECT_EQ(sortedEntries(dir.path()), expected);
+    EXPECT_EQ(sortedEntries("."), expected);
+    EXPECT_EQ(sortedEntries("sub"), (std::vector<std::string>{".", "..", "inner"}));
 }
 
 TEST(Directory, UnreadableDirectoryGivesNoEntries) {
-    TempDir dir;
-    writeFile(dir / "plain", "");
-    EXPECT_TRUE(sortedEntries(dir / "missing").empty());
-    EXPECT_TRUE(sortedEntries(dir / "plain").empty());
+    memory::reset();
+    memory::putFile("plain", "");
+    memory::putFile("lists/NODELIST.123", "");
+    EXPECT_TRUE(sortedEntries("missing").empty());
+    EXPECT_TRUE(sortedEntries("plain").empty());
+    memory::failDirectoryReads(3, EIO);
+    EXPECT_TRUE(sortedEntries("lists").empty()) << "a listing cut short is no listing";
 }
 
 TEST(Directory, CaseVariantIsLookedForInTheDirectoryGiven) {
-    TempDir dir;
-    WorkingDirectory here(dir.path());
-    ASSERT_EQ(mkdir((dir / "lists").c_str(), 0755), 0);
-    writeFile(dir / "lists/POINTS24.123", "");
-    writeFile(dir / "lists/Points24.123", "");
-    writeFile(dir / "points24.124", "");
+    memory::reset();
+    memory::putFile("lists/POINTS24.123", "");
+    memory::putFile("lists/Points24.123", "");
+    memory::putFile("points24.124", "");
     EXPECT_EQ(caseVariantOf("lists/", "points24.123"), "POINTS24.123");
     EXPECT_EQ(caseVariantOf("", "POINTS24.124"), "points24.124");
     EXPECT_EQ(caseVariantOf("lists/", "points24.124"), "");
     EXPECT_EQ(caseVariantOf("missing/", "points24.123"), "");
 }
 
-// "." is the listed directory and ".." its parent, each with its own time; a
-// link counts with its target's time, a dangling one as oldest.
+// Entries of equal time come in byte order; one whose time is unknown (a
+// dangling link, say) counts as oldest.
 TEST(Directory, NewestFirstThenByteOrderUnknownTimesLast) {
-    TempDir dir;
-    const std::string listed = dir / "lists";
-    ASSERT_EQ(mkdir(listed.c_str(), 0755), 0);
-    const long long Base = 1700000000;
-    const struct {
-        const char* name;
-        long long seconds;
-        long nanoseconds;
-    } files[] = {
-        {"old", Base + 100, 0},
-        {"b", Base + 300, 7},
-        {"a", Base + 300, 7},  // the same time as b: byte order
-        {"c", Base + 300, 5},  // nanoseconds count
-        {"target", Base + 150, 0},
-        {"epoch", 0, 0},
+    const std::int64_t Base = 1700000000000000000;
+    std::vector<DirectoryEntry> entries = {
+        {"old", false, Base + 100, true},        {"b", false, Base + 300, true},
+        {"a", false, Base + 300, true},          {"c", false, Base + 299, true},
+        {"x-dangling", false, 0, false},         {"epoch", false, 0, true},
+        {"a-dangling", false, Base + 999, false}, {"..", true, Base + 250, true},
     };
-    for (const auto& file : files) {
-        writeFile(listed + "/" + file.name, "");
-        setModifiedTime(listed + "/" + file.name, file.seconds, file.nanoseconds);
-    }
-    ASSERT_EQ(symlink("target", (listed + "/link").c_str()), 0);
-    ASSERT_EQ(symlink("missing", (listed + "/x-dangling").c_str()), 0);
-    ASSERT_EQ(symlink("missing", (listed + "/a-dangling").c_str()), 0);
-    setModifiedTime(listed, Base + 350);
-    setModifiedTime(dir.path(), Base + 250);
-
-    const std::vector<std::string> expected = {".",   "a",     "b",          "c",         "..", "link",
-                                               "target", "old", "epoch", "a-dangling", "x-dangling"};
-    DirectoryListing listing = listDirectory(listed);
-    ASSERT_EQ(listing.error, 0);
-    std::sort(listing.entries.begin(), listing.entries.end(), newestFirst);
+    std::sort(entries.begin(), entries.end(), newestFirst);
     std::vector<std::string> names;
-    for (const DirectoryEntry& entry : listing.entries) names.push_back(entry.name);
-    EXPECT_EQ(names, expected);
+    for (const DirectoryEntry& entry : entries) names.push_back(entry.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"a", "b", "c", "..", "old", "epoch", "a-dangling", "x-dangling"}));
 }
 
 struct NamePair {

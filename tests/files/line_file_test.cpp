@@ -1,25 +1,18 @@
 #include "files/console.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <termios.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
+#include <cerrno>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "support/terminal.h"
-#include "support/test_files.h"
 #include "files/directory_search.h"
+#include "platform/in_memory.h"
+#include "support/bytes.h"
 
 using namespace nl2veldran;
 
@@ -29,20 +22,22 @@ TextView sv(const std::string& s) { return TextView(std::string_view(s)); }
 
 std::string repeated(int count, char ch) { return std::string(static_cast<std::size_t>(count), ch); }
 
+bool exists(const std::string& name) { return kindOf(name) != EntryKind::Missing; }
+
 std::string visibleLines(const std::vector<std::string>& lines) {
     std::string shown;
     for (const std::string& line : lines) shown += "[" + visible(line) + "]";
     return shown;
 }
 
-// Every test runs in a fresh directory with a clear status; the console is
-// left closed, since the globals outlive each test.
+// Every test runs in a fresh directory in memory with a clear status; the
+// console is left closed, since the globals outlive each test.
 class LineFileTest : public ::testing::Test {
 protected:
-    TempDir dir;
-    WorkingDirectory here{dir.path()};
-
-    void SetUp() override { takeStatus(); }
+    void SetUp() override {
+        memory::reset();
+        takeStatus();
+    }
     void TearDown() override {
         if (console.state != FileState::Closed) close(console);
         takeStatus();
@@ -110,7 +105,7 @@ TEST_F(LineFileTest, ReadingDeliversLinesThenEnds) {
     // Small buffers make every line end, cut and Ctrl-Z fall on block boundaries.
     for (int bufferSize : {8192, 1, 2, 3, 4, 7}) {
         for (const ReadCase& c : cases) {
-            writeFile(dir / "list.txt", c.content);
+            memory::putFile("list.txt", c.content);
             std::vector<std::string> lines = readAll("list.txt", bufferSize);
             EXPECT_EQ(lines, c.lines) << "buffer " << bufferSize << ", content " << visible(c.content)
                                       << "\ngot " << visibleLines(lines);
@@ -132,14 +127,14 @@ TEST_F(LineFileTest, LinesCrossBlockBoundaries) {
         {repeated(300, 'z') + "\r\nQ", 7, {repeated(255, 'z'), "Q"}},
     };
     for (const BoundaryCase& c : cases) {
-        writeFile(dir / "list.txt", c.content);
+        memory::putFile("list.txt", c.content);
         std::vector<std::string> lines = readAll("list.txt", c.bufferSize);
         EXPECT_EQ(lines, c.lines) << "buffer " << c.bufferSize << ", content " << visible(c.content);
     }
 }
 
 TEST_F(LineFileTest, CtrlZIsNeverConsumed) {
-    writeFile(dir / "list.txt", "A\r\n\x1A" "B\r\n");
+    memory::putFile("list.txt", "A\r\n\x1A" "B\r\n");
     LineFile file;
     bind(file, "list.txt");
     openRead(file);
@@ -196,7 +191,7 @@ TEST_F(LineFileTest, WritingPutsExactlyTheBytesGiven) {
     };
     unsigned char buffer[8192];
     for (const WriteCase& c : cases) {
-        writeFile(dir / "out.txt", "old content that must go");
+        memory::putFile("out.txt", "old content that must go");
         LineFile file;
         bind(file, "out.txt");
         openWrite(file);
@@ -204,7 +199,7 @@ TEST_F(LineFileTest, WritingPutsExactlyTheBytesGiven) {
         c.write(file);
         close(file);
         EXPECT_EQ(takeStatus(), 0) << c.what;
-        EXPECT_EQ(visible(readFile(dir / "out.txt").value_or("<missing>")), visible(c.expected)) << c.what;
+        EXPECT_EQ(visible(memory::fileBytes("out.txt").value_or("<missing>")), visible(c.expected)) << c.what;
     }
 }
 
@@ -226,7 +221,7 @@ TEST_F(LineFileTest, WrittenLinesComeOutWholeAtEveryBlockBoundary) {
         }
         close(file);
         EXPECT_EQ(takeStatus(), 0) << "buffer " << bufferSize;
-        EXPECT_EQ(visible(readFile(dir / "out.txt").value_or("<missing>")), visible(expected)) << "buffer " << bufferSize;
+        EXPECT_EQ(visible(memory::fileBytes("out.txt").value_or("<missing>")), visible(expected)) << "buffer " << bufferSize;
     }
 }
 
@@ -243,7 +238,7 @@ TEST_F(LineFileTest, LinesLookedAtInTheBufferAreTheLinesReadAtEveryPlace) {
         content += random() % 20 == 0 ? "\r" : "\r\n";
         if (random() % 100 == 0) content += "\n";
     }
-    writeFile(dir / "list.txt", content);
+    memory::putFile("list.txt", content);
     for (int bufferSize : {8192, 4099, 100, 17}) {
         std::vector<unsigned char> readBuffer(static_cast<std::size_t>(bufferSize));
         std::vector<unsigned char> viewBuffer(static_cast<std::size_t>(bufferSize));
@@ -300,9 +295,9 @@ TEST_F(LineFileTest, WrittenLinesEqualTextAndLineEndOnAMillionLines) {
         close(fast);
         close(plain);
         ASSERT_EQ(takeStatus(), 0);
-        std::optional<std::string> written = readFile(dir / "fast.txt");
+        std::optional<std::string> written = memory::fileBytes("fast.txt");
         ASSERT_TRUE(written.has_value());
-        EXPECT_TRUE(written == readFile(dir / "plain.txt")) << "buffer " << bufferSize;
+        EXPECT_TRUE(written == memory::fileBytes("plain.txt")) << "buffer " << bufferSize;
     }
 }
 
@@ -321,10 +316,10 @@ TEST_F(LineFileTest, DiskFilesAreWrittenInWholeBlocksAndAtClose) {
     }
     ASSERT_GT(expected.size(), 3u * 8192);
     std::size_t handedOver = expected.size() / 8192 * 8192;
-    EXPECT_EQ(readFile(dir / "VELDRAN.II1").value_or("").size(), handedOver);
+    EXPECT_EQ(memory::fileBytes("VELDRAN.II1").value_or("").size(), handedOver);
     close(file);
     EXPECT_EQ(takeStatus(), 0);
-    std::string written = readFile(dir / "VELDRAN.II1").value_or("");
+    std::string written = memory::fileBytes("VELDRAN.II1").value_or("");
     EXPECT_EQ(written.size(), expected.size());
     EXPECT_TRUE(written == expected) << "first difference at byte "
                                      << std::mismatch(written.begin(), written.end(), expected.begin(), expected.end()).first - written.begin();
@@ -335,27 +330,26 @@ TEST_F(LineFileTest, RedirectedConsoleGoesOutIn128ByteBlocks) {
     openWrite(console);
     writeText(console, sv(repeated(130, 'c')), 0);
     endLine(console);
-    EXPECT_EQ(readFile(dir / "console.out").value_or(""), repeated(128, 'c'));
+    EXPECT_EQ(memory::fileBytes("console.out").value_or(""), repeated(128, 'c'));
     close(console);
-    EXPECT_EQ(readFile(dir / "console.out").value_or(""), repeated(130, 'c') + "\r\n");
+    EXPECT_EQ(memory::fileBytes("console.out").value_or(""), repeated(130, 'c') + "\r\n");
 }
 
 TEST_F(LineFileTest, TerminalGetsItsBytesAtEveryLineEndAndFlush) {
-    PseudoTerminal pty;
-    if (!pty.opened()) GTEST_SKIP() << "no pseudo terminal here";
-
+    memory::putTerminal("tty");
     LineFile terminal;
-    bind(terminal, sv(pty.path()));
+    bind(terminal, "tty");
     openWrite(terminal);
     ASSERT_EQ(takeStatus(), 0);
     writeText(terminal, "Net 2:", 0);
-    pollfd ready{pty.master(), POLLIN, 0};
-    EXPECT_EQ(poll(&ready, 1, 100), 0) << "bytes reached the terminal before the line end";
+    EXPECT_EQ(memory::fileBytes("tty"), "") << "bytes reached the terminal before the line end";
     endLine(terminal);
-    EXPECT_EQ(visible(pty.drain()), visible("Net 2:\r\n"));
+    EXPECT_EQ(visible(memory::fileBytes("tty").value_or("")), visible("Net 2:\r\n"));
     writeText(terminal, "2401 ", 0);
     flushOutput(terminal);
-    EXPECT_EQ(pty.drain(), "2401 ");
+    EXPECT_EQ(memory::fileBytes("tty"), "Net 2:\r\n2401 ");
+    writeLine(terminal, "Net_Alpha");
+    EXPECT_EQ(memory::fileBytes("tty"), "Net 2:\r\n2401 Net_Alpha\r\n");
     close(terminal);
     EXPECT_EQ(takeStatus(), 0);
 }
@@ -390,7 +384,7 @@ TEST_F(LineFileTest, SuccessNeverClearsAnEarlierFailure) {
     bind(run, "VELDRAN.II1");
     openWrite(run);
     EXPECT_EQ(run.state, FileState::Writing);
-    EXPECT_TRUE(exists(dir / "VELDRAN.II1"));
+    EXPECT_TRUE(exists("VELDRAN.II1"));
     close(run);
     EXPECT_EQ(takeStatus(), code);
     EXPECT_EQ(latchedFailure.name.view(), "missing.txt");
@@ -413,11 +407,11 @@ TEST_F(LineFileTest, LatchedStatusSilencesTheConsoleUntilTaken) {
     writeText(console, "Shown", 0);
     endLine(console);
     close(console);
-    EXPECT_EQ(visible(readFile(dir / "console.out").value_or("")), visible("Shown\r\n"));
+    EXPECT_EQ(visible(memory::fileBytes("console.out").value_or("")), visible("Shown\r\n"));
 }
 
 TEST_F(LineFileTest, LatchedStatusStopsReadsWithoutConsumingAnything) {
-    writeFile(dir / "list.txt", "First\r\nSecond\r\n");
+    memory::putFile("list.txt", "First\r\nSecond\r\n");
     LineFile list;
     bind(list, "list.txt");
     LineFile missing;
@@ -439,7 +433,7 @@ TEST_F(LineFileTest, LatchedStatusStopsReadsWithoutConsumingAnything) {
 }
 
 TEST_F(LineFileTest, OpenCloseAndEraseGoOnWhileTheStatusIsSet) {
-    writeFile(dir / "VELDRAN.II2", "to be erased");
+    memory::putFile("VELDRAN.II2", "to be erased");
     LineFile out;
     bind(out, "VELDRAN.II1");
     openWrite(out);
@@ -453,7 +447,7 @@ TEST_F(LineFileTest, OpenCloseAndEraseGoOnWhileTheStatusIsSet) {
     writeText(out, " dropped", 0);
     close(out);  // still hands over what was buffered
     EXPECT_EQ(out.state, FileState::Closed);
-    EXPECT_EQ(readFile(dir / "VELDRAN.II1").value_or("<missing>"), "kept");
+    EXPECT_EQ(memory::fileBytes("VELDRAN.II1").value_or("<missing>"), "kept");
 
     LineFile created;
     bind(created, "VELDRAN.INP");
@@ -461,12 +455,12 @@ TEST_F(LineFileTest, OpenCloseAndEraseGoOnWhileTheStatusIsSet) {
     EXPECT_EQ(created.state, FileState::Writing);
     writeText(created, "dropped", 0);
     close(created);
-    EXPECT_EQ(readFile(dir / "VELDRAN.INP").value_or("<missing>"), "");
+    EXPECT_EQ(memory::fileBytes("VELDRAN.INP").value_or("<missing>"), "");
 
     LineFile second;
     bind(second, "VELDRAN.II2");
     erase(second);
-    EXPECT_FALSE(exists(dir / "VELDRAN.II2"));
+    EXPECT_FALSE(exists("VELDRAN.II2"));
     EXPECT_NE(takeStatus(), 0);
 }
 
@@ -485,7 +479,7 @@ TEST_F(LineFileTest, CloseOfAClosedFileLatches) {
 }
 
 TEST_F(LineFileTest, EraseOfAMissingNameLatchesAndChangesNothing) {
-    writeFile(dir / "VELDRAN.II1", "node lines");
+    memory::putFile("VELDRAN.II1", "node lines");
     LineFile file;
     bind(file, "veldran.ii1");  // erasing uses the exact name
     erase(file);
@@ -493,8 +487,8 @@ TEST_F(LineFileTest, EraseOfAMissingNameLatchesAndChangesNothing) {
     bind(file, "VELDRAN.II2");
     erase(file);
     EXPECT_NE(takeStatus(), 0);
-    EXPECT_EQ(readFile(dir / "VELDRAN.II1").value_or("<missing>"), "node lines");
-    EXPECT_EQ(sortedEntries(dir.path()), (std::vector<std::string>{".", "..", "VELDRAN.II1"}));
+    EXPECT_EQ(memory::fileBytes("VELDRAN.II1").value_or("<missing>"), "node lines");
+    EXPECT_EQ(sortedEntries("."), (std::vector<std::string>{".", "..", "VELDRAN.II1"}));
 }
 
 struct FailureCase {
@@ -504,12 +498,16 @@ struct FailureCase {
     FailureSide side;
 };
 
-TEST_F(LineFileTest, LatchedFailureNamesTheFirstFailingFileAndSide) {
-    ASSERT_EQ(mkdir((dir / "VELDRAN.II2").c_str(), 0755), 0);
-    ASSERT_EQ(symlink("/dev/full", (dir / "VELDRAN.INP").c_str()), 0);
-    // The kernel refuses to read this one at offset 0, even for root.
-    ASSERT_EQ(symlink("/proc/self/mem", (dir / "NODELIST.123").c_str()), 0);
+// An output with a line in its buffer, ready for the step that fails.
+void openWithALine(LineFile& f, const char* name) {
     static unsigned char buffer[8192];
+    bind(f, name);
+    openWrite(f);
+    attachBuffer(f, buffer, sizeof buffer);
+    writeLine(f, "49-40#MUSTERSTADT (2:2401/17)");
+}
+
+TEST_F(LineFileTest, LatchedFailureNamesTheFirstFailingFileAndSide) {
     const FailureCase cases[] = {
         {"open for reading",
          [] {
@@ -528,6 +526,8 @@ TEST_F(LineFileTest, LatchedFailureNamesTheFirstFailingFileAndSide) {
          "idle.txt", FailureSide::Read},
         {"block fetch",
          [] {
+             memory::putFile("NODELIST.123", "A\r\n");
+             memory::failCall(memory::Call::Read, 1, EIO);
              LineFile f;
              bind(f, "NODELIST.123");
              openRead(f);
@@ -536,8 +536,19 @@ TEST_F(LineFileTest, LatchedFailureNamesTheFirstFailingFileAndSide) {
              close(f);
          },
          "NODELIST.123", FailureSide::Read},
+        {"close of a list",
+         [] {
+             memory::putFile("NODELIST.123", "A\r\n");
+             memory::failCall(memory::Call::Close, 1, EIO);
+             LineFile f;
+             bind(f, "NODELIST.123");
+             openRead(f);
+             close(f);
+         },
+         "NODELIST.123", FailureSide::Read},
         {"create over a directory",
          [] {
+             memory::putDirectory("VELDRAN.II2");
              LineFile f;
              bind(f, "VELDRAN.II2");
              openWrite(f);
@@ -561,29 +572,74 @@ TEST_F(LineFileTest, LatchedFailureNamesTheFirstFailingFileAndSide) {
          "out.txt", FailureSide::Write},
         {"hand-over at close",
          [] {
+             memory::limitWrites(0);
              LineFile f;
-             bind(f, "VELDRAN.INP");
-             openWrite(f);
-             attachBuffer(f, buffer, sizeof buffer);
-             writeText(f, "x", 0);
+             openWithALine(f, "VELDRAN.INP");
              close(f);
          },
          "VELDRAN.INP", FailureSide::Write},
+        {"close of an output",
+         [] {
+             memory::failCall(memory::Call::Close, 1, EIO);
+             LineFile f;
+             openWithALine(f, "VELDRAN.II1");
+             close(f);
+         },
+         "VELDRAN.II1", FailureSide::Write},
+        {"forcing an output to the disk",
+         [] {
+             memory::failCall(memory::Call::FlushToDisk, 1, EIO);
+             LineFile f;
+             openWithALine(f, "VELDRAN.TMP");
+             forceToDisk(f);
+         },
+         "VELDRAN.TMP", FailureSide::Write},
+        {"the hand-over before forcing to the disk",
+         [] {
+             memory::failCall(memory::Call::Write, 1, ENOSPC);
+             LineFile f;
+             openWithALine(f, "VELDRAN.TMP");
+             forceToDisk(f);
+         },
+         "VELDRAN.TMP", FailureSide::Write},
+        {"the rename over another file",
+         [] {
+             memory::failCall(memory::Call::Replace, 1, EXDEV);
+             LineFile f;
+             openWithALine(f, "VELDRAN.TMP");
+             renameOver(f, "VELDRAN.INP");
+         },
+         "VELDRAN.TMP", FailureSide::Write},
+        {"copying the permissions",
+         [] {
+             memory::putFile("VELDRAN.INP", "");
+             memory::failCall(memory::Call::CopyPermissions, 1, EPERM);
+             LineFile f;
+             openWithALine(f, "VELDRAN.TMP");
+             copyPermissionsOf(f, "VELDRAN.INP");
+         },
+         "VELDRAN.TMP", FailureSide::Write},
+        {"erasing",
+         [] {
+             memory::putFile("VELDRAN.II1", "");
+             memory::failCall(memory::Call::Remove, 1, EBUSY);
+             LineFile f;
+             bind(f, "VELDRAN.II1");
+             erase(f);
+         },
+         "VELDRAN.II1", FailureSide::Write},
         {"hand-over of a full block",
          [] {
+             memory::limitWrites(100);
              LineFile f;
-             bind(f, "VELDRAN.INP");
-             openWrite(f);
-             attachBuffer(f, buffer, sizeof buffer);
-             for (int i = 0; i < 400 && fileStatus == 0; ++i) {
-                 writeText(f, "49-40#MUSTERSTADT (2:2401/17)", 0);
-                 endLine(f);
-             }
+             openWithALine(f, "VELDRAN.INP");
+             for (int i = 0; i < 400 && fileStatus == 0; ++i) writeLine(f, "49-40#MUSTERSTADT (2:2401/17)");
              bind(f, "renamed.txt");  // the name latched is the one bound at the failure
          },
          "VELDRAN.INP", FailureSide::Write},
         {"two failures",
          [] {
+             memory::putDirectory("VELDRAN.II2");
              LineFile a;
              bind(a, "first.txt");
              openRead(a);
@@ -594,6 +650,7 @@ TEST_F(LineFileTest, LatchedFailureNamesTheFirstFailingFileAndSide) {
          "first.txt", FailureSide::Read},
     };
     for (const FailureCase& c : cases) {
+        memory::reset();
         takeStatus();
         c.fail();
         EXPECT_NE(fileStatus, 0) << c.what;
@@ -603,7 +660,7 @@ TEST_F(LineFileTest, LatchedFailureNamesTheFirstFailingFileAndSide) {
 }
 
 TEST_F(LineFileTest, TheLaterOfTwoFailureCodesIsReported) {
-    ASSERT_EQ(mkdir((dir / "sub").c_str(), 0755), 0);
+    memory::putDirectory("sub");
     LineFile missing;
     bind(missing, "missing.txt");
     LineFile blocked;
@@ -623,7 +680,8 @@ TEST_F(LineFileTest, TheLaterOfTwoFailureCodesIsReported) {
 }
 
 TEST_F(LineFileTest, FailedFetchEndsTheData) {
-    ASSERT_EQ(symlink("/proc/self/mem", (dir / "NODELIST.123").c_str()), 0);
+    memory::putFile("NODELIST.123", "A\r\n");
+    memory::failCall(memory::Call::Read, 1, EIO);
     LineFile list;
     bind(list, "NODELIST.123");
     openRead(list);
@@ -664,13 +722,11 @@ TEST_F(LineFileTest, OpeningForReadingIgnoresCaseInTheBoundDirectoryOnly) {
          "sub/list.txt", nullptr, "lists/"},
     };
     for (const OpenCase& c : cases) {
-        TempDir caseDir;
-        WorkingDirectory inside(caseDir.path());
-        long long seconds = 1700000000;
+        memory::reset();
+        std::int64_t time = 1700000000;
         for (const auto& [name, content] : c.files) {
-            std::filesystem::create_directories(std::filesystem::path(caseDir / name).parent_path());
-            writeFile(caseDir / name, content + "\r\n");
-            setModifiedTime(caseDir / name, seconds--);
+            memory::putFile(name, content + "\r\n");
+            memory::setModified(name, time--);
         }
         LineFile file;
         bind(file, c.bound, c.directory);
@@ -689,14 +745,14 @@ TEST_F(LineFileTest, OpeningForReadingIgnoresCaseInTheBoundDirectoryOnly) {
 }
 
 TEST_F(LineFileTest, DirectoriesPathsAndNamesWithANulAreNotOpenedForReading) {
-    ASSERT_EQ(mkdir((dir / "NODELIST.123").c_str(), 0755), 0);
-    ASSERT_EQ(mkdir((dir / "sub").c_str(), 0755), 0);
-    writeFile(dir / "sub/list.txt", "A\r\n");
+    memory::putDirectory("NODELIST.123");
+    memory::putFile("sub/list.txt", "A\r\n");
     // The system would take a name only up to its NUL, and open list.txt.
-    writeFile(dir / "list.txt", "A\r\n");
+    memory::putFile("list.txt", "A\r\n");
+    memory::putFile("/srv/list.txt", "A\r\n");
     const std::string cutAtNul("list.txt\0.bak", 13);
     for (const std::string& name : {std::string("NODELIST.123"), std::string("nodelist.123"), std::string("sub/list.txt"),
-                                    dir.path(), std::string("."), cutAtNul}) {
+                                    std::string("/srv/list.txt"), std::string("."), cutAtNul}) {
         LineFile file;
         bind(file, sv(name));
         openRead(file);
@@ -706,15 +762,15 @@ TEST_F(LineFileTest, DirectoriesPathsAndNamesWithANulAreNotOpenedForReading) {
 }
 
 TEST_F(LineFileTest, CreatingUsesTheExactName) {
-    writeFile(dir / "VELDRAN.II1", "node lines");
+    memory::putFile("VELDRAN.II1", "node lines");
     LineFile out;
     bind(out, "veldran.ii1");
     openWrite(out);
     writeText(out, "new", 0);
     close(out);
     EXPECT_EQ(takeStatus(), 0);
-    EXPECT_EQ(readFile(dir / "VELDRAN.II1").value_or(""), "node lines");
-    EXPECT_EQ(readFile(dir / "veldran.ii1").value_or(""), "new");
+    EXPECT_EQ(memory::fileBytes("VELDRAN.II1").value_or(""), "node lines");
+    EXPECT_EQ(memory::fileBytes("veldran.ii1").value_or(""), "new");
 }
 
 TEST_F(LineFileTest, BindCutsTheNameTo79AndNeverReadsByTheCutName) {
@@ -725,11 +781,11 @@ TEST_F(LineFileTest, BindCutsTheNameTo79AndNeverReadsByTheCutName) {
     openWrite(out);
     close(out);
     EXPECT_EQ(takeStatus(), 0);
-    EXPECT_TRUE(exists(dir / repeated(79, 'n')));
-    EXPECT_FALSE(exists(dir / longName));
+    EXPECT_TRUE(exists(repeated(79, 'n')));
+    EXPECT_FALSE(exists(longName));
 
     // The file of the cut name is another file than the one asked for.
-    writeFile(dir / longName.substr(0, 79), "decoy\r\n");
+    memory::putFile(longName.substr(0, 79), "decoy\r\n");
     LineFile in;
     bind(in, sv(longName));
     openRead(in);
@@ -748,13 +804,13 @@ TEST_F(LineFileTest, RebindingOrReopeningAnOpenFileClosesItFirst) {
     writeText(slot, "first", 0);
     bind(slot, "VELDRAN.II2");
     EXPECT_EQ(slot.state, FileState::Closed);
-    EXPECT_EQ(readFile(dir / "VELDRAN.II1").value_or(""), "first");
+    EXPECT_EQ(memory::fileBytes("VELDRAN.II1").value_or(""), "first");
 
     openWrite(slot);
     writeText(slot, "second", 0);
     bind(slot, "VELDRAN.II1");
     openRead(slot);  // the slot turns from writing VELDRAN.II2 to reading VELDRAN.II1
-    EXPECT_EQ(readFile(dir / "VELDRAN.II2").value_or(""), "second");
+    EXPECT_EQ(memory::fileBytes("VELDRAN.II2").value_or(""), "second");
     Text line;
     readLine(slot, line);
     EXPECT_EQ(line.view(), "first");
@@ -763,31 +819,33 @@ TEST_F(LineFileTest, RebindingOrReopeningAnOpenFileClosesItFirst) {
 }
 
 TEST_F(LineFileTest, EndingTheProcessWritesOutTheConsoleOnly) {
-    EXPECT_EXIT(
-        {
-            bind(console, "console.out");
-            openWrite(console);
-            writeText(console, "Das war's", 0);
-            endLine(console);
-            LineFile other;
-            bind(other, "VELDRAN.II1");
-            openWrite(other);
-            writeText(other, "lost", 0);
-            closeConsole();
-            exitProcess(3);
-        },
-        ::testing::ExitedWithCode(3), "");
-    EXPECT_EQ(visible(readFile(dir / "console.out").value_or("<missing>")), visible("Das war's\r\n"));
-    EXPECT_EQ(readFile(dir / "VELDRAN.II1").value_or("<missing>"), "");
+    bind(console, "console.out");
+    openWrite(console);
+    writeText(console, "Das war's", 0);
+    endLine(console);
+    LineFile other;
+    bind(other, "VELDRAN.II1");
+    openWrite(other);
+    writeText(other, "lost", 0);
+    closeConsole();
+    int exitCode = -1;
+    try {
+        exitProcess(3);
+    } catch (const memory::ProcessExit& exit) {
+        exitCode = exit.exitCode;
+    }
+    EXPECT_EQ(exitCode, 3);
+    EXPECT_EQ(visible(memory::fileBytes("console.out").value_or("<missing>")), visible("Das war's\r\n"));
+    EXPECT_EQ(memory::fileBytes("VELDRAN.II1").value_or("<missing>"), "");
 }
 
 // The keyboard interrupt, pressed while a list is read and a working file
 // written: from then on every operation latches it and does nothing, however
 // often the status is taken; only the console still hands over what it holds.
 TEST_F(LineFileTest, AfterTheInterruptNothingMoreIsReadWrittenCreatedOrErased) {
-    writeFile(dir / "list", "A\r\nB\r\n");
-    writeFile(dir / "VELDRAN.II2", "kept");
-    writeFile(dir / "VELDRAN.TMP", "kept");
+    memory::putFile("list", "A\r\nB\r\n");
+    memory::putFile("VELDRAN.II2", "kept");
+    memory::putFile("VELDRAN.TMP", "kept");
     bind(console, "console.out");
     openWrite(console);
     writeText(console, "so far", 0);
@@ -806,7 +864,7 @@ TEST_F(LineFileTest, AfterTheInterruptNothingMoreIsReadWrittenCreatedOrErased) {
     ASSERT_EQ(line.view(), "A");
     ASSERT_EQ(takeStatus(), 0);
 
-    interruptFlag.store(true);
+    memory::pressInterrupt();
     struct Step {
         const char* what;
         std::function<void()> run;
@@ -846,12 +904,11 @@ TEST_F(LineFileTest, AfterTheInterruptNothingMoreIsReadWrittenCreatedOrErased) {
         EXPECT_EQ(line.length(), 0) << step.what;
     }
     closeConsole();
-    interruptFlag.store(false);
 
-    EXPECT_EQ(visible(readFile(dir / "console.out").value_or("<missing>")), visible("so far\r\n"));
-    EXPECT_EQ(readFile(dir / "VELDRAN.II1").value_or("<missing>"), "");
-    EXPECT_EQ(readFile(dir / "VELDRAN.II2").value_or("<missing>"), "kept");
-    EXPECT_EQ(readFile(dir / "VELDRAN.TMP").value_or("<missing>"), "kept");
+    EXPECT_EQ(visible(memory::fileBytes("console.out").value_or("<missing>")), visible("so far\r\n"));
+    EXPECT_EQ(memory::fileBytes("VELDRAN.II1").value_or("<missing>"), "");
+    EXPECT_EQ(memory::fileBytes("VELDRAN.II2").value_or("<missing>"), "kept");
+    EXPECT_EQ(memory::fileBytes("VELDRAN.TMP").value_or("<missing>"), "kept");
     close(list);
 }
 

@@ -2,16 +2,26 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <initializer_list>
 #include <random>
 #include <string>
+#include <vector>
 
+#include "platform/in_memory.h"
 #include "state/run_state.h"
-#include "support/test_files.h"
-#include "files/console.h"
+#include "support/bytes.h"
 
 using namespace nl2veldran;
 
 namespace {
+
+const std::string OldOutput = "left from an earlier run\r\n";
+const std::string NodeLines = crlfLines({"49-30#ALPHADORF (2:2401/0)H", "49-30#ALPHADORF (2:2401/5)"});
+const std::string PointLines = crlfLines({"49-30#ALPHADORF (2:2401/5.1)P"});
+const std::string Merged =
+    crlfLines({"49-30#ALPHADORF (2:2401/0)H", "49-30#ALPHADORF (2:2401/5)", "49-30#ALPHADORF (2:2401/5.1)P"});
 
 struct MergeCase {
     const char* what;
@@ -20,13 +30,21 @@ struct MergeCase {
     std::string merged;
 };
 
+// Each case starts in an empty directory in memory with a clear status.
 class FinalMergeTest : public ::testing::Test {
 protected:
-    void SetUp() override { takeStatus(); }
+    void SetUp() override {
+        memory::reset();
+        takeStatus();
+    }
     void TearDown() override { takeStatus(); }
 
-    TempDir dir;
-    WorkingDirectory inDir{dir.path()};
+    // The working files and an old VELDRAN.INP, as the phases before leave them.
+    static void putWorkingFiles(const std::string& nodeLines = NodeLines, const std::string& pointLines = PointLines) {
+        memory::putFile("VELDRAN.II1", nodeLines);
+        memory::putFile("VELDRAN.II2", pointLines);
+        memory::putFile("VELDRAN.INP", OldOutput);
+    }
 };
 
 // A node line cut to 55 characters by the sorted run: its address has no ')'.
@@ -56,6 +74,12 @@ TEST_F(FinalMergeTest, MergesByKeyWithEachNodeBeforeItsPoints) {
          crlfLines({"49-6151#P (2:2426/5.1)P", "49-6151#Q (2:2426/12.1)P", "49-6151#R (2:2426/20.1)P"}),
          crlfLines({"49-6151#HOST (2:2426/0)H", "49-6151#P (2:2426/5.1)P", CutNodeLine, "49-6151#Q (2:2426/12.1)P",
                     "49-6151#R (2:2426/20.1)P"})},
+        // The key follows the first "(2": a '(' in the place name before it is no address.
+        {"a place name holding a bracket",
+         crlfLines({"49-30#A(B) (2:2401/5)", "49-30#Z(A (2:2401/17)"}),
+         crlfLines({"49-30#Q(Z (2:2401/5.1)P", "49-30#Q(A (2:2401/17.1)P"}),
+         crlfLines({"49-30#A(B) (2:2401/5)", "49-30#Q(Z (2:2401/5.1)P", "49-30#Z(A (2:2401/17)",
+                    "49-30#Q(A (2:2401/17.1)P"})},
         {"no points: a copy of the node lines",
          crlfLines({"49-30#A (2:2401/0)H", "49-30#B (2:2401/5)"}), "",
          crlfLines({"49-30#A (2:2401/0)H", "49-30#B (2:2401/5)"})},
@@ -65,20 +89,115 @@ TEST_F(FinalMergeTest, MergesByKeyWithEachNodeBeforeItsPoints) {
         {"both empty: an empty output", "", "", ""},
     };
     for (const MergeCase& c : cases) {
-        writeFile(dir / "VELDRAN.II1", c.nodeLines);
-        writeFile(dir / "VELDRAN.II2", c.pointLines);
-        writeFile(dir / "VELDRAN.INP", "left from an earlier run\r\n");
-        mergeIntermediates();
-        EXPECT_EQ(listFile.state, FileState::Closed) << c.what;
-        EXPECT_EQ(runFile.state, FileState::Closed) << c.what;
-        EXPECT_EQ(secondRunFile.state, FileState::Closed) << c.what;
-        EXPECT_EQ(fileStatus, 0) << c.what;
+        SCOPED_TRACE(c.what);
+        memory::reset();
+        putWorkingFiles(c.nodeLines, c.pointLines);
+        MergeOutcome outcome = mergeIntermediates();
+        EXPECT_TRUE(outcome.complete);
+        EXPECT_EQ(listSlot.file.state, FileState::Closed);
+        EXPECT_EQ(runSlot.file.state, FileState::Closed);
+        EXPECT_EQ(secondRunSlot.file.state, FileState::Closed);
+        EXPECT_EQ(fileStatus, 0);
         eraseIntermediates();
-        EXPECT_EQ(fileStatus, 0) << c.what;
-        EXPECT_EQ(visible(readFile(dir / "VELDRAN.INP").value_or("<missing>")), visible(c.merged)) << c.what;
-        EXPECT_FALSE(exists(dir / "VELDRAN.II1")) << c.what;
-        EXPECT_FALSE(exists(dir / "VELDRAN.II2")) << c.what;
+        EXPECT_EQ(fileStatus, 0);
+        EXPECT_EQ(visible(memory::fileBytes("VELDRAN.INP").value_or("<missing>")), visible(c.merged));
+        EXPECT_EQ(memory::fileNames(), std::vector<std::string>{"VELDRAN.INP"});
     }
+}
+
+// The events of the calls whose text begins with one of `verbs`.
+std::vector<std::string> eventsOf(std::initializer_list<const char*> verbs) {
+    std::vector<std::string> picked;
+    for (const std::string& event : memory::events()) {
+        for (const char* verb : verbs) {
+            if (event.rfind(verb, 0) == 0) picked.push_back(event);
+        }
+    }
+    return picked;
+}
+
+// A power cut after the rename must find the new lines on the disk under the
+// new name: they are forced out before the rename, and the rename itself after it.
+TEST_F(FinalMergeTest, TheNewFileIsOnTheDiskBeforeItsRenameAndTheRenameAfterIt) {
+    putWorkingFiles();
+    ASSERT_TRUE(mergeIntermediates().complete);
+    EXPECT_EQ(eventsOf({"create", "write", "flush", "close", "rename", "copy"}),
+              (std::vector<std::string>{"create VELDRAN.TMP", "copy permissions VELDRAN.INP",
+                                        "copy attributes VELDRAN.INP", "write VELDRAN.TMP", "flush VELDRAN.TMP",
+                                        "close VELDRAN.II1", "close VELDRAN.II2", "close VELDRAN.TMP",
+                                        "rename VELDRAN.TMP VELDRAN.INP", "flush directory"}));
+    EXPECT_EQ(memory::fileBytes("VELDRAN.INP"), Merged);
+}
+
+struct FailureCase {
+    const char* what;
+    memory::Call call;
+    std::size_t nth;
+    const char* name;  // the file the outcome names
+    FailureSide side;
+    bool renamed = false;  // the new lines took the name before the failure
+};
+
+// Each failure of the replacement leaves the old VELDRAN.INP and both working
+// files, removes the VELDRAN.TMP the merge made, and is named as VELDRAN.INP:
+// the user knows no VELDRAN.TMP. A working file that fails is named itself.
+TEST_F(FinalMergeTest, EachFailureIsLatchedAndNamedAndLeavesTheOldOutput) {
+    const FailureCase cases[] = {
+        {"opening VELDRAN.II1", memory::Call::OpenForReading, 1, "VELDRAN.II1", FailureSide::Read},
+        {"opening VELDRAN.II2", memory::Call::OpenForReading, 2, "VELDRAN.II2", FailureSide::Read},
+        {"creating VELDRAN.TMP", memory::Call::Create, 1, "VELDRAN.INP", FailureSide::Write},
+        {"copying the permissions", memory::Call::CopyPermissions, 1, "VELDRAN.INP", FailureSide::Write},
+        {"reading VELDRAN.II1", memory::Call::Read, 1, "VELDRAN.II1", FailureSide::Read},
+        {"reading VELDRAN.II2", memory::Call::Read, 2, "VELDRAN.II2", FailureSide::Read},
+        {"writing VELDRAN.TMP", memory::Call::Write, 1, "VELDRAN.INP", FailureSide::Write},
+        {"forcing VELDRAN.TMP to the disk", memory::Call::FlushToDisk, 1, "VELDRAN.INP", FailureSide::Write},
+        {"closing VELDRAN.II1", memory::Call::Close, 1, "VELDRAN.II1", FailureSide::Read},
+        {"closing VELDRAN.II2", memory::Call::Close, 2, "VELDRAN.II2", FailureSide::Read},
+        // The rename is done: the new lines are VELDRAN.INP, and there is no VELDRAN.TMP to remove.
+        {"closing VELDRAN.TMP", memory::Call::Close, 3, "VELDRAN.INP", FailureSide::Write, true},
+        {"renaming VELDRAN.TMP", memory::Call::Replace, 1, "VELDRAN.INP", FailureSide::Write},
+    };
+    for (const FailureCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        memory::reset();
+        takeStatus();
+        putWorkingFiles();
+        memory::failCall(c.call, c.nth, EIO);
+        MergeOutcome outcome = mergeIntermediates();
+        EXPECT_FALSE(outcome.complete);
+        EXPECT_NE(fileStatus, 0);
+        EXPECT_EQ(outcome.failure.name.view(), c.name);
+        EXPECT_EQ(outcome.failure.side, c.side);
+        EXPECT_EQ(memory::fileNames(), (std::vector<std::string>{"VELDRAN.II1", "VELDRAN.II2", "VELDRAN.INP"}));
+        EXPECT_EQ(memory::fileBytes("VELDRAN.INP"), c.renamed ? Merged : OldOutput);
+        EXPECT_EQ(memory::fileBytes("VELDRAN.II1"), NodeLines);
+        EXPECT_EQ(memory::fileBytes("VELDRAN.II2"), PointLines);
+        EXPECT_EQ(listSlot.file.state, FileState::Closed);
+        EXPECT_EQ(runSlot.file.state, FileState::Closed);
+        EXPECT_EQ(secondRunSlot.file.state, FileState::Closed);
+    }
+}
+
+// The new file is in place when only the directory could not be forced out:
+// a power cut in the next moments could cost the new name, nothing else.
+TEST_F(FinalMergeTest, ADirectoryThatCannotBeForcedToTheDiskLeavesACompleteMerge) {
+    putWorkingFiles();
+    memory::failCall(memory::Call::FlushDirectory, 1, EIO);
+    EXPECT_TRUE(mergeIntermediates().complete);
+    EXPECT_EQ(fileStatus, 0);
+    EXPECT_EQ(memory::fileBytes("VELDRAN.INP"), Merged);
+    EXPECT_EQ(memory::events().back(), "flush directory failed");
+}
+
+// Attributes that cannot be carried over would let other readers in or shut
+// them out: the old file is written in place instead.
+TEST_F(FinalMergeTest, AttributesThatCannotBeCarriedOverMakeAnInPlaceMerge) {
+    putWorkingFiles();
+    memory::failCall(memory::Call::CopyAttributes, 1, EIO);
+    EXPECT_TRUE(mergeIntermediates().complete);
+    EXPECT_EQ(memory::fileBytes("VELDRAN.INP"), Merged);
+    EXPECT_EQ(eventsOf({"create", "remove", "rename"}),
+              (std::vector<std::string>{"create VELDRAN.TMP", "remove VELDRAN.TMP", "create VELDRAN.INP"}));
 }
 
 // A working file of map lines in rising key order with repeats, as the
@@ -114,24 +233,39 @@ std::string randomWorkingFile(std::mt19937& random, bool points) {
     return file;
 }
 
+// What a merge left: its outcome, the files with their bytes, and what was
+// done to them, in order.
+std::string mergeLeft(MergeSteps steps) {
+    MergeOutcome outcome = mergeIntermediates(steps);
+    std::string left = "complete " + std::to_string(outcome.complete) + ", status " + std::to_string(fileStatus) +
+                       ", failure " + std::string(outcome.failure.name.view()) + "\n";
+    for (const std::string& name : memory::fileNames()) {
+        left += name + ": " + visible(memory::fileBytes(name).value_or("")) + "\n";
+    }
+    for (const std::string& event : memory::events()) left += event + "\n";
+    takeStatus();
+    return left;
+}
+
+// Block ends fall anywhere through short reads, and the disk fills at any
+// place: the merge in runs leaves what the merge line by line leaves.
 TEST_F(FinalMergeTest, MergeInRunsEqualsTheMergeLineByLine) {
     std::mt19937 random(2426);
-    for (int i = 0; i < 400; ++i) {
+    for (int i = 0; i < 2000; ++i) {
         std::string nodeLines = randomWorkingFile(random, false);
         std::string pointLines = randomWorkingFile(random, true);
-        std::string merged[2];
+        std::size_t shortRead = random() % 3 == 0 ? 1 + random() % 6 : 0;
+        std::size_t room = random() % 4 == 0 ? random() % (nodeLines.size() + pointLines.size() + 1) : 0;
+        std::string left[2];
         const MergeSteps ways[] = {MergeSteps::LineByLine, MergeSteps::Runs};
         for (int way = 0; way < 2; ++way) {
-            writeFile(dir / "VELDRAN.II1", nodeLines);
-            writeFile(dir / "VELDRAN.II2", pointLines);
-            MergeOutcome outcome = mergeIntermediates(ways[way]);
-            EXPECT_TRUE(outcome.complete);
-            EXPECT_EQ(fileStatus, 0);
-            merged[way] = readFile(dir / "VELDRAN.INP").value_or("<missing>");
+            memory::reset();
+            putWorkingFiles(nodeLines, pointLines);
+            if (shortRead > 0) memory::shortenRead(shortRead);
+            if (room > 0) memory::limitWrites(room);
+            left[way] = mergeLeft(ways[way]);
         }
-        ASSERT_EQ(visible(merged[1]), visible(merged[0])) << "case " << i << "\nnode lines:\n"
-                                                        << visible(nodeLines) << "\npoint lines:\n"
-                                                        << visible(pointLines);
+        ASSERT_EQ(left[1], left[0]) << "case " << i;
     }
 }
 

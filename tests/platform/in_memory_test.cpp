@@ -12,19 +12,12 @@
 #include "driver/run_driver.h"
 #include "files/file_status.h"
 #include "files/line_file.h"
-#include "support/test_files.h"
+#include "support/bytes.h"
+#include "support/memory_run.h"
 
 using namespace nl2veldran;
 
 namespace {
-
-std::string exampleFile(const std::string& name) {
-    return readFile(std::string(NL2VELDRAN_EXAMPLES) + "/" + name).value_or("<missing example " + name + ">");
-}
-
-std::string expectedFile(const std::string& name) {
-    return readFile(std::string(NL2VELDRAN_EXPECTED) + "/" + name).value_or("<missing expectation " + name + ">");
-}
 
 TransferResult writeBytes(FileHandle file, const std::string& bytes) {
     return writeBlock(file, reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
@@ -184,6 +177,95 @@ TEST(InMemoryPlatform, ADirectoryThatCannotBeReadToItsEndEndsTheRunBeforeAnythin
         EXPECT_EQ(memory::fileBytes("VELDRAN.INP"), "left from an earlier run\r\n");
         EXPECT_EQ(memory::bytesWritten(), 0u);
     }
+}
+
+// Every fault acts on the call it names, as the system's call would fail, and
+// once: the same call made again goes ahead.
+TEST(InMemoryPlatform, AFaultFailsTheNthCallOfItsKindOnce) {
+    memory::reset();
+    memory::putFile("LIST", "0123456789");
+    memory::failCall(memory::Call::OpenForReading, 2, EACCES);
+    EXPECT_EQ(openForReading("LIST").error, 0);
+    EXPECT_EQ(openForReading("LIST").error, EACCES);
+    OpenResult list = openForReading("LIST");
+    ASSERT_EQ(list.error, 0);
+
+    unsigned char block[8];
+    memory::shortenRead(1);
+    memory::failCall(memory::Call::Read, 2, EIO);
+    EXPECT_EQ(readBlock(list.handle, block, 8).count, 4) << "a short read delivers half";
+    TransferResult failed = readBlock(list.handle, block, 8);
+    EXPECT_EQ(failed.error, EIO);
+    EXPECT_EQ(failed.count, 0);
+    EXPECT_EQ(readBlock(list.handle, block, 8).count, 6) << "the failed read took nothing";
+    memory::failCall(memory::Call::Close, 1, EIO);
+    EXPECT_EQ(closeFile(list.handle), EIO);
+    EXPECT_EQ(closeFile(list.handle), EBADF) << "a failed close closes all the same";
+
+    memory::failCall(memory::Call::Create, 1, ENOSPC);
+    EXPECT_EQ(createExclusively("OUT").error, ENOSPC);
+    EXPECT_EQ(kindOf("OUT"), EntryKind::Missing);
+    OpenResult out = createExclusively("OUT");
+    ASSERT_EQ(out.error, 0);
+    memory::failCall(memory::Call::Write, 1, ErrorShortWrite);
+    TransferResult cut = writeBytes(out.handle, "abcdef");
+    EXPECT_EQ(cut.error, ErrorShortWrite);
+    EXPECT_EQ(cut.count, 3) << "a failing write stores the first half";
+    memory::failCall(memory::Call::FlushToDisk, 1, EIO);
+    EXPECT_EQ(flushToDisk(out.handle), EIO);
+    EXPECT_EQ(flushToDisk(out.handle), 0);
+    memory::failCall(memory::Call::CopyPermissions, 1, EPERM);
+    EXPECT_EQ(copyPermissions("LIST", out.handle), EPERM);
+    memory::failCall(memory::Call::CopyAttributes, 1, EIO);
+    EXPECT_FALSE(copyAttributes("LIST", out.handle));
+    EXPECT_TRUE(copyAttributes("LIST", out.handle));
+    memory::failCall(memory::Call::Replace, 1, EXDEV);
+    EXPECT_EQ(replaceFile(out.handle, "OUT", "LIST"), EXDEV);
+    EXPECT_EQ(memory::fileBytes("LIST"), "0123456789") << "a failed replace renames nothing";
+    EXPECT_EQ(closeFile(out.handle), EBADF) << "... and closes";
+    memory::failCall(memory::Call::FlushDirectory, 1, EIO);
+    EXPECT_EQ(flushDirectory(), EIO);
+    memory::failCall(memory::Call::Remove, 1, EBUSY);
+    EXPECT_EQ(removeFile("OUT"), EBUSY);
+    EXPECT_EQ(memory::fileBytes("OUT"), "abc");
+    memory::failCall(memory::Call::ListDirectory, 1, EIO);
+    DirectoryListing listing = listDirectory(".");
+    EXPECT_EQ(listing.error, EIO);
+    EXPECT_TRUE(listing.entries.empty());
+    memory::failCall(memory::Call::Lock, 1, EIO);
+    EXPECT_EQ(lockForRun("LOCK"), LockResult::Failed);
+    EXPECT_EQ(lockForRun("LOCK"), LockResult::Taken);
+
+    EXPECT_FALSE(interruptRequested());
+    memory::failCall(memory::Call::Remove, 1, ErrorInterrupted);
+    EXPECT_EQ(removeFile("OUT"), ErrorInterrupted);
+    EXPECT_TRUE(interruptRequested()) << "an interrupted call is the interrupt pressed";
+
+    memory::reset();
+    memory::putFile("LIST", "x");
+    EXPECT_EQ(openForReading("LIST").error, 0) << "a reset drops the faults and counts anew";
+}
+
+TEST(InMemoryPlatform, LogsWhatIsDoneToFilesInOrder) {
+    memory::reset();
+    memory::putFile("LIST", "x");
+    OpenResult list = openForReading("LIST");
+    unsigned char block[4];
+    readBlock(list.handle, block, sizeof block);
+    closeFile(list.handle);
+    OpenResult out = createExclusively("TMP");
+    writeBytes(out.handle, "y");
+    writeBytes(standardOutput(), "console");
+    flushToDisk(out.handle);
+    memory::failCall(memory::Call::CopyPermissions, 1, EPERM);
+    copyPermissions("LIST", out.handle);
+    replaceFile(out.handle, "TMP", "LIST");
+    flushDirectory();
+    removeFile("MISSING");
+    EXPECT_EQ(memory::events(),
+              (std::vector<std::string>{"open LIST", "read LIST", "close LIST", "create TMP", "write TMP", "flush TMP",
+                                        "copy permissions LIST failed", "close TMP", "rename TMP LIST",
+                                        "flush directory", "remove MISSING failed"}));
 }
 
 // Lines written in one go leave the file as writing them one by one does,

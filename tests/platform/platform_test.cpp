@@ -10,6 +10,7 @@
 #endif
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -132,6 +133,25 @@ TEST_F(PlatformTest, HandlesMoveDataOnlyTheWayTheyWereOpened) {
     EXPECT_EQ(flushToDisk(writing.handle), 0);
     closeFile(writing.handle);
     EXPECT_EQ(readThrough("DATA.BIN"), "data");
+}
+
+// A flush the system refuses is no success: the lines might not be on the disk.
+TEST_F(PlatformTest, AFlushTheSystemRefusesFails) {
+#ifdef _WIN32
+    // Forcing a file to the disk takes a handle that may write it.
+    writeThrough("DATA.BIN", "data");
+    OpenResult reading = openForReading("DATA.BIN");
+    ASSERT_EQ(reading.error, 0);
+    EXPECT_NE(flushToDisk(reading.handle), 0);
+    closeFile(reading.handle);
+#else
+    // A pipe has no disk to force anything to.
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    EXPECT_EQ(flushToDisk(ends[1]), EINVAL);
+    ::close(ends[0]);
+    ::close(ends[1]);
+#endif
 }
 
 TEST_F(PlatformTest, ExclusiveCreationMeetsNoExistingEntry) {
@@ -292,6 +312,28 @@ TEST_F(PlatformTest, ListingNamesEveryEntryWithKindAndTime) {
         EXPECT_EQ(none.error, ErrorNoSuchFile);
         EXPECT_TRUE(none.entries.empty());
     }
+}
+
+// A link is listed with the time of what it leads to; a dangling one has none.
+TEST_F(PlatformTest, ListingGivesALinkItsTargetsTime) {
+#ifdef _WIN32
+    GTEST_SKIP() << "symbolic links need a privilege on Windows";
+#else
+    writeThrough("TARGET", "x");
+    const auto base = fs::file_time_type::clock::now() - std::chrono::hours(24);
+    fs::last_write_time("TARGET", base);
+    fs::create_symlink("TARGET", "LINK");
+    fs::create_symlink("NOWHERE", "DANGLING");
+    const DirectoryListing listing = listDirectory(".");
+    ASSERT_EQ(listing.error, 0);
+    const DirectoryEntry* target = entryNamed(listing.entries, "TARGET");
+    const DirectoryEntry* link = entryNamed(listing.entries, "LINK");
+    const DirectoryEntry* dangling = entryNamed(listing.entries, "DANGLING");
+    ASSERT_TRUE(target != nullptr && link != nullptr && dangling != nullptr);
+    EXPECT_TRUE(link->timeKnown);
+    EXPECT_EQ(link->modified, target->modified);
+    EXPECT_FALSE(dangling->timeKnown);
+#endif
 }
 
 TEST_F(PlatformTest, NamesAreUtf8OnEverySystem) {

@@ -1,9 +1,10 @@
-// Temporary directories and whole-file helpers for the tests.
+// Temporary directories and file times on the real disk, for the tests that
+// need it; the byte helpers come along.
 #pragma once
 
-#include <optional>
 #include <string>
-#include <vector>
+
+#include "support/bytes.h"
 
 // A fresh directory under /tmp, removed with everything in it at the end.
 class TempDir {
@@ -32,20 +33,8 @@ private:
     std::string previous_;
 };
 
-void writeFile(const std::string& path, const std::string& bytes);
-
-// The file's bytes, or nothing when it cannot be read.
-std::optional<std::string> readFile(const std::string& path);
-
 bool exists(const std::string& path);
 
 // Sets the modification time of what `path` finally refers to, in seconds and
 // nanoseconds since the epoch; throws when it cannot.
 void setModifiedTime(const std::string& path, long long seconds, long nanoseconds = 0);
-
-// The bytes with CR, LF, Ctrl-Z and other control bytes spelled out, so a
-// failing comparison shows where line ends differ.
-std::string visible(const std::string& bytes);
-
-// Joins lines, each ended by CR LF.
-std::string crlfLines(const std::vector<std::string>& lines);
