@@ -540,9 +540,6 @@ struct Surroundings {
     bool findsNoList = false;              // no word matches the nodelist
     bool writesInPlace = false;            // a fault may make the merge write VELDRAN.INP in place
     bool removalMayFail = false;
-    // A close may fail after the rename put the new VELDRAN.INP in place:
-    // the run then fails with the new file there.
-    bool closeMayFail = false;
 };
 
 constexpr memory::Call CallKinds[] = {
@@ -622,7 +619,6 @@ Surroundings surroundingsOf(const Input& input, std::string_view bytes) {
         s.setup.faults.push_back(Setup::Fault{call, nth, error});
         if (call == memory::Call::CopyAttributes) s.writesInPlace = true;
         if (call == memory::Call::Remove) s.removalMayFail = true;
-        if (call == memory::Call::Close) s.closeMayFail = true;
     }
     return s;
 }
@@ -674,8 +670,7 @@ void checkRunIn(const Surroundings& s, const RunResult& run, const RunResult& pl
     } else if (has(run, MapFile) ? !s.oldOutput || run.files.at(MapFile) != *s.oldOutput : s.oldOutput.has_value()) {
         bool fromPlain = has(run, MapFile) && plain.exitCode == ExitDone;
         bool partOfTheNew = fromPlain && s.writesInPlace && isPrefix(run.files.at(MapFile), plain.files.at(MapFile));
-        bool newAndClosedBadly = fromPlain && s.closeMayFail && run.files.at(MapFile) == plain.files.at(MapFile);
-        if (!partOfTheNew && !newAndClosedBadly) fail("a run that failed changed VELDRAN.INP");
+        if (!partOfTheNew) fail("a run that failed changed VELDRAN.INP");
     }
     // After the interrupt nothing more is removed: the next run takes VELDRAN.TMP away.
     if (has(run, "VELDRAN.TMP") && !s.removalMayFail && code != ExitInterrupted) {

@@ -359,13 +359,14 @@ int renameEntry(std::string_view from, std::string_view to) {
 int replaceFile(FileHandle file, std::string_view from, std::string_view to) {
     runOnce(hookBeforeReplace);
     std::shared_ptr<Node> ours = fileOf(file) == nullptr ? nullptr : fileOf(file)->node;
-    int closed = closeFile(file);
+    // As on POSIX, a close that fails does not stop the rename, and is not
+    // reported: the bytes were forced to the disk before.
+    (void)closeFile(file);
     int error = logged("rename " + std::string(from) + " " + std::string(to), renameEntry(from, to));
     if (error != 0) return error;
     runOnce(hookAfterReplace);
     const Entry* now = entryOf(to);
-    if (now == nullptr || now->node != ours) return ErrorNotSameFile;
-    return closed;
+    return now == nullptr || now->node != ours ? ErrorNotSameFile : 0;
 }
 
 int flushDirectory() { return logged("flush directory", faultOf(memory::Call::FlushDirectory)); }

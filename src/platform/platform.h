@@ -81,7 +81,10 @@ int removeFile(std::string_view name);
 // link not followed, is the file that `file` held: the same device and inode
 // on POSIX (the file stays open until then, so no other file can take its
 // inode), the same volume and file id on Windows. ErrorNotSameFile when it is
-// another: something was put under `from` in its place.
+// another: something was put under `from` in its place. The caller forces the
+// bytes to the disk first, so on POSIX a close that fails after the rename is
+// no loss and not reported; on Windows the close comes first, and its failure
+// leaves `to` as it was.
 int replaceFile(FileHandle file, std::string_view from, std::string_view to);
 
 // Forces the current directory's entries (a rename) to the disk; 0 where the

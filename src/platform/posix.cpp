@@ -153,8 +153,10 @@ int replaceFile(FileHandle file, std::string_view from, std::string_view to) {
                     ours.st_dev == named.st_dev && ours.st_ino == named.st_ino;
         if (!same) error = ErrorNotSameFile;
     }
-    int closed = closeFile(file);
-    return error != 0 ? error : closed;
+    // Once our file stands under `to`, a close that fails costs nothing: its
+    // bytes were forced to the disk before the rename.
+    (void)closeFile(file);
+    return error;
 }
 
 int flushDirectory() {

@@ -135,7 +135,6 @@ struct FailureCase {
     std::size_t nth;
     const char* name;  // the file the outcome names
     FailureSide side;
-    bool renamed = false;  // the new lines took the name before the failure
 };
 
 // Each failure of the replacement leaves the old VELDRAN.INP and both working
@@ -153,8 +152,6 @@ TEST_F(FinalMergeTest, EachFailureIsLatchedAndNamedAndLeavesTheOldOutput) {
         {"forcing VELDRAN.TMP to the disk", memory::Call::FlushToDisk, 1, "VELDRAN.INP", FailureSide::Write},
         {"closing VELDRAN.II1", memory::Call::Close, 1, "VELDRAN.II1", FailureSide::Read},
         {"closing VELDRAN.II2", memory::Call::Close, 2, "VELDRAN.II2", FailureSide::Read},
-        // The rename is done: the new lines are VELDRAN.INP, and there is no VELDRAN.TMP to remove.
-        {"closing VELDRAN.TMP", memory::Call::Close, 3, "VELDRAN.INP", FailureSide::Write, true},
         {"renaming VELDRAN.TMP", memory::Call::Replace, 1, "VELDRAN.INP", FailureSide::Write},
     };
     for (const FailureCase& c : cases) {
@@ -169,13 +166,27 @@ TEST_F(FinalMergeTest, EachFailureIsLatchedAndNamedAndLeavesTheOldOutput) {
         EXPECT_EQ(outcome.failure.name.view(), c.name);
         EXPECT_EQ(outcome.failure.side, c.side);
         EXPECT_EQ(memory::fileNames(), (std::vector<std::string>{"VELDRAN.II1", "VELDRAN.II2", "VELDRAN.INP"}));
-        EXPECT_EQ(memory::fileBytes("VELDRAN.INP"), c.renamed ? Merged : OldOutput);
+        EXPECT_EQ(memory::fileBytes("VELDRAN.INP"), OldOutput);
         EXPECT_EQ(memory::fileBytes("VELDRAN.II1"), NodeLines);
         EXPECT_EQ(memory::fileBytes("VELDRAN.II2"), PointLines);
         EXPECT_EQ(listSlot.file.state, FileState::Closed);
         EXPECT_EQ(runSlot.file.state, FileState::Closed);
         EXPECT_EQ(secondRunSlot.file.state, FileState::Closed);
     }
+}
+
+// The new lines were forced to the disk before the rename: a close of
+// VELDRAN.TMP that fails then loses nothing, and the merge is complete.
+TEST_F(FinalMergeTest, ACloseThatFailsAfterTheLinesWereForcedOutLeavesACompleteMerge) {
+    putWorkingFiles();
+    memory::failCall(memory::Call::Close, 3, EIO);
+    EXPECT_TRUE(mergeIntermediates().complete);
+    EXPECT_EQ(fileStatus, 0);
+    EXPECT_EQ(memory::fileBytes("VELDRAN.INP"), Merged);
+    EXPECT_EQ(memory::fileNames(), (std::vector<std::string>{"VELDRAN.II1", "VELDRAN.II2", "VELDRAN.INP"}));
+    EXPECT_EQ(eventsOf({"close", "rename"}),
+              (std::vector<std::string>{"close VELDRAN.II1", "close VELDRAN.II2", "close VELDRAN.TMP failed",
+                                        "rename VELDRAN.TMP VELDRAN.INP"}));
 }
 
 // The new file is in place when only the directory could not be forced out:
