@@ -377,7 +377,7 @@ void renameOver(LineFile& file, TextView target) {
     file.handle = NoHandle;
     emptyBuffer(file);
     // The name went over even when it then held another file than ours.
-    if (error == 0 || error == ErrorNotSameFile) file.name = ShortText<79>(target);
+    if (error == 0 || error == ErrorNotSameFile) file.name = ShortText<FileNameCapacity>(target);
     if (error != 0) {
         latch(file, error, FailureSide::Write);
         return;

@@ -1,12 +1,10 @@
 #include "mapline/address_key.h"
 
+#include <array>
 #include <cstdint>
 
 #include "text/byte_words.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "text/line_marks.h"
 
 namespace nl2veldran {
 
@@ -75,36 +73,8 @@ AddressCut cutOf(TextView s) {
     return AddressCut{cut, slash};
 }
 
-// The places in a text of at most 64 bytes that its key depends on, one bit
-// per byte.
-struct KeyMarks {
-    std::uint64_t openings, twos, dots, closings, slashes;
-};
-
-KeyMarks keyMarksOf(TextView s) {
-#if defined(__SSE2__)
-    if (s.length >= 16) {
-        KeyMarks marks{0, 0, 0, 0, 0};
-        const __m128i opening = _mm_set1_epi8('('), two = _mm_set1_epi8('2'), dot = _mm_set1_epi8('.');
-        const __m128i closing = _mm_set1_epi8(')'), slash = _mm_set1_epi8('/');
-        for (int start = 0; start < s.length; start += 16) {
-            int base = start + 16 <= s.length ? start : s.length - 16;
-            __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data + base));
-            auto bits = [&](__m128i ch) {
-                return std::uint64_t{static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, ch)))} << base;
-            };
-            marks.openings |= bits(opening);
-            marks.twos |= bits(two);
-            marks.dots |= bits(dot);
-            marks.closings |= bits(closing);
-            marks.slashes |= bits(slash);
-        }
-        return marks;
-    }
-#endif
-    return KeyMarks{bytePositions(s, '('), bytePositions(s, '2'), bytePositions(s, '.'), bytePositions(s, ')'),
-                    bytePositions(s, '/')};
-}
+// The bytes a key depends on, in the order of their marks.
+constexpr std::array<unsigned char, 5> KeyMarkBytes = {'(', '2', '.', ')', '/'};
 
 // The bits from bit `from` on.
 std::uint64_t bitsFrom(int from) { return from >= 64 ? 0 : ~std::uint64_t{0} << from; }
@@ -126,16 +96,16 @@ Text plainAddressKeyOf(TextView line) {
 
 Text addressKeyOf(TextView line) {
     if (line.length > 64) return plainAddressKeyOf(line);
-    KeyMarks marks = keyMarksOf(line);
+    auto [openings, twos, dots, closings, slashes] = byteMarksOf(line, KeyMarkBytes);
     // The first '(' that a '2' follows; the text from that '2' on.
-    std::uint64_t openTwo = marks.openings & (marks.twos >> 1);
+    std::uint64_t openTwo = openings & (twos >> 1);
     int from = openTwo == 0 ? 0 : lowestBit(openTwo) + 1;
     std::uint64_t after = bitsFrom(from);
-    std::uint64_t dots = marks.dots & after;
-    std::uint64_t closings = marks.closings & after;
-    int cut = dots != 0 ? lowestBit(dots) : closings != 0 ? lowestBit(closings) : line.length;
-    std::uint64_t slashes = marks.slashes & after & ~bitsFrom(cut);
-    int slash = slashes == 0 ? from - 1 : lowestBit(slashes);
+    std::uint64_t dotsAfter = dots & after;
+    std::uint64_t closingsAfter = closings & after;
+    int cut = dotsAfter != 0 ? lowestBit(dotsAfter) : closingsAfter != 0 ? lowestBit(closingsAfter) : line.length;
+    std::uint64_t slashesBefore = slashes & after & ~bitsFrom(cut);
+    int slash = slashesBefore == 0 ? from - 1 : lowestBit(slashesBefore);
     TextView prefix(line.data + from, slash + 1 - from);
     int nodeStart = slash + 1;
     int nodeLength = cut - nodeStart < 10 ? cut - nodeStart : 10;

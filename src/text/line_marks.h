@@ -1,10 +1,12 @@
-// Where the bytes that split an entry line stand in its first 64 bytes, one
-// bit per byte for each of ',', '-', '@' and '(', found in one pass over the
-// line: the fields, the phone's dashes and what sends a line to the plain
-// rules are read off these bits. SSE2, which every x86-64 has, compares 16
+// Where chosen bytes stand in a text's first 64 bytes, one bit per byte for
+// each, found in one pass: for an entry line ',', '-', '@' and '(', off
+// which its fields, its phone's dashes and what sends it to the plain rules
+// are read; for a map line the bytes its key depends on. SSE2, which every x86-64 has, compares 16
 // bytes at once; elsewhere eight bytes go at a time as in byte_words.h.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "text/byte_words.h"
@@ -16,6 +18,69 @@
 
 namespace nl2veldran {
 
+// Bit i of element k: byte i of a text's first 64 bytes is the k-th of the
+// bytes looked for.
+template <std::size_t N>
+using ByteMarks = std::array<std::uint64_t, N>;
+
+// The marks byte by byte: the reference the faster ways are held against,
+// and the way for texts too short for a word.
+template <std::size_t N>
+inline ByteMarks<N> plainByteMarksOf(TextView text, const std::array<unsigned char, N>& bytes) {
+    ByteMarks<N> marks{};
+    int length = text.length < 64 ? text.length : 64;
+    for (int i = 0; i < length; ++i) {
+        for (std::size_t k = 0; k < N; ++k) marks[k] |= std::uint64_t{text.data[i] == bytes[k]} << i;
+    }
+    return marks;
+}
+
+// The marks eight bytes at a time; the last word read ends with the covered
+// bytes, so no byte beyond the text is read.
+template <std::size_t N>
+inline ByteMarks<N> wordByteMarksOf(TextView text, const std::array<unsigned char, N>& bytes) {
+    using namespace byte_words_detail;
+    if (text.length < 8) return plainByteMarksOf(text, bytes);
+    ByteMarks<N> marks{};
+    int length = text.length < 64 ? text.length : 64;
+    for (int start = 0; start < length; start += 8) {
+        int base = start + 8 <= length ? start : length - 8;
+        std::uint64_t word = wordAt(text.data + base);
+        for (std::size_t k = 0; k < N; ++k) marks[k] |= gathered(topBitsEqualTo(word, bytes[k])) << base;
+    }
+    return marks;
+}
+
+#if defined(__SSE2__)
+// The marks sixteen bytes at a time, for texts of 16 bytes or more; the last
+// block read ends with the covered bytes.
+template <std::size_t N>
+inline ByteMarks<N> vectorByteMarksOf(TextView text, const std::array<unsigned char, N>& bytes) {
+    ByteMarks<N> marks{};
+    __m128i wanted[N];
+    for (std::size_t k = 0; k < N; ++k) wanted[k] = _mm_set1_epi8(static_cast<char>(bytes[k]));
+    int length = text.length < 64 ? text.length : 64;
+    for (int start = 0; start < length; start += 16) {
+        int base = start + 16 <= length ? start : length - 16;
+        __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data + base));
+        for (std::size_t k = 0; k < N; ++k) {
+            __m128i equal = _mm_cmpeq_epi8(block, wanted[k]);
+            marks[k] |= std::uint64_t{static_cast<std::uint32_t>(_mm_movemask_epi8(equal))} << base;
+        }
+    }
+    return marks;
+}
+#endif
+
+// The marks by the fastest way this machine has.
+template <std::size_t N>
+inline ByteMarks<N> byteMarksOf(TextView text, const std::array<unsigned char, N>& bytes) {
+#if defined(__SSE2__)
+    if (text.length >= 16) return vectorByteMarksOf(text, bytes);
+#endif
+    return wordByteMarksOf(text, bytes);
+}
+
 struct LineMarks {
     std::uint64_t commas = 0;    // bit i: byte i is ','
     std::uint64_t dashes = 0;    // '-'
@@ -24,73 +89,24 @@ struct LineMarks {
     int covered = 0;             // the bits stand for bytes 0 .. covered-1: the line's first 64
 };
 
-// The marks byte by byte: the reference the faster ways are held against,
-// and the way for lines too short for a word.
-inline LineMarks plainMarksOf(TextView line) {
-    LineMarks marks;
-    marks.covered = line.length < 64 ? line.length : 64;
-    for (int i = 0; i < marks.covered; ++i) {
-        unsigned char ch = line.data[i];
-        marks.commas |= std::uint64_t{ch == ','} << i;
-        marks.dashes |= std::uint64_t{ch == '-'} << i;
-        marks.ats |= std::uint64_t{ch == '@'} << i;
-        marks.openings |= std::uint64_t{ch == '('} << i;
-    }
-    return marks;
+inline constexpr std::array<unsigned char, 4> LineMarkBytes = {',', '-', '@', '('};
+
+inline LineMarks lineMarksFrom(const ByteMarks<4>& marks, TextView line) {
+    return LineMarks{marks[0], marks[1], marks[2], marks[3], line.length < 64 ? line.length : 64};
 }
 
-// The marks eight bytes at a time; the last word read ends with the covered
-// bytes, so no byte beyond the line is read.
+// The marks of a line byte by byte, eight bytes at a time, sixteen at a time
+// (for lines of 16 bytes or more), and by the fastest way there is.
+inline LineMarks plainMarksOf(TextView line) { return lineMarksFrom(plainByteMarksOf(line, LineMarkBytes), line); }
 inline LineMarks portableLineMarksOf(TextView line) {
-    using namespace byte_words_detail;
-    if (line.length < 8) return plainMarksOf(line);
-    LineMarks marks;
-    int length = line.length < 64 ? line.length : 64;
-    marks.covered = length;
-    for (int start = 0; start < length; start += 8) {
-        int base = start + 8 <= length ? start : length - 8;
-        std::uint64_t word = wordAt(line.data + base);
-        marks.commas |= gathered(topBitsEqualTo(word, ',')) << base;
-        marks.dashes |= gathered(topBitsEqualTo(word, '-')) << base;
-        marks.ats |= gathered(topBitsEqualTo(word, '@')) << base;
-        marks.openings |= gathered(topBitsEqualTo(word, '(')) << base;
-    }
-    return marks;
+    return lineMarksFrom(wordByteMarksOf(line, LineMarkBytes), line);
 }
-
 #if defined(__SSE2__)
-// The marks sixteen bytes at a time, for lines of 16 bytes or more; the last
-// block read ends with the covered bytes.
 inline LineMarks vectorLineMarksOf(TextView line) {
-    LineMarks marks;
-    int length = line.length < 64 ? line.length : 64;
-    marks.covered = length;
-    const __m128i comma = _mm_set1_epi8(',');
-    const __m128i dash = _mm_set1_epi8('-');
-    const __m128i at = _mm_set1_epi8('@');
-    const __m128i opening = _mm_set1_epi8('(');
-    for (int start = 0; start < length; start += 16) {
-        int base = start + 16 <= length ? start : length - 16;
-        __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data + base));
-        auto bits = [&](__m128i ch) {
-            return std::uint64_t{static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, ch)))} << base;
-        };
-        marks.commas |= bits(comma);
-        marks.dashes |= bits(dash);
-        marks.ats |= bits(at);
-        marks.openings |= bits(opening);
-    }
-    return marks;
+    return lineMarksFrom(vectorByteMarksOf(line, LineMarkBytes), line);
 }
 #endif
-
-// The marks of `line` by the fastest way this machine has.
-inline LineMarks lineMarksOf(TextView line) {
-#if defined(__SSE2__)
-    if (line.length >= 16) return vectorLineMarksOf(line);
-#endif
-    return portableLineMarksOf(line);
-}
+inline LineMarks lineMarksOf(TextView line) { return lineMarksFrom(byteMarksOf(line, LineMarkBytes), line); }
 
 // The bits of `bits` that stand for bytes from..from+count-1, moved down to
 // bit 0; `from` and `count` lie within the covered bytes.
