@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "files/line_file.h"
-#include "mapline/address_key.h"
+#include "order/address_key.h"
 #include "mapline/dial_prefix.h"
-#include "mapline/sorted_run.h"
+#include "order/sorted_run.h"
 #include "nodelist/node_line.h"
 #include "platform/in_memory.h"
 #include "pointlist/point_line.h"

@@ -29,7 +29,7 @@
 
 #include "driver/run_driver.h"
 #include "files/console.h"
-#include "mapline/sorted_run.h"
+#include "order/sorted_run.h"
 #include "platform/in_memory.h"
 #include "platform/platform.h"
 #include "state/run_state.h"

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "driver/nodelist_discovery.h"
+#include "nodelist/nodelist_discovery.h"
 #include "files/console.h"
 #include "nodelist/region_scan.h"
-#include "order/final_merge.h"
+#include "merge/final_merge.h"
 #include "platform/platform.h"
 #include "pointlist/pointlist_location.h"
 #include "pointlist/pointlist_scan.h"

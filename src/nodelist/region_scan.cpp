@@ -1,7 +1,7 @@
 #include "nodelist/region_scan.h"
 
 #include "files/console.h"
-#include "mapline/sorted_run.h"
+#include "order/sorted_run.h"
 #include "nodelist/node_line.h"
 #include "state/run_state.h"
 #include "text/fields.h"

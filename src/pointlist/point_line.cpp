@@ -1,8 +1,8 @@
 #include "pointlist/point_line.h"
 
-#include "mapline/address_key.h"
+#include "order/address_key.h"
 #include "mapline/dial_prefix.h"
-#include "mapline/sorted_run.h"
+#include "order/sorted_run.h"
 #include "state/run_state.h"
 #include "text/fields.h"
 

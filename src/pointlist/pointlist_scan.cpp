@@ -1,7 +1,7 @@
 #include "pointlist/pointlist_scan.h"
 
 #include "files/console.h"
-#include "mapline/sorted_run.h"
+#include "order/sorted_run.h"
 #include "pointlist/point_line.h"
 #include "state/run_state.h"
 

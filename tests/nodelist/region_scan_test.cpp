@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "state/run_state.h"
-#include "mapline/sorted_run.h"
+#include "order/sorted_run.h"
 #include "support/test_files.h"
 #include "files/console.h"
 

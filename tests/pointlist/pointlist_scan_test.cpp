@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "state/run_state.h"
-#include "mapline/sorted_run.h"
+#include "order/sorted_run.h"
 #include "support/console_texts.h"
 #include "support/terminal.h"
 #include "support/test_files.h"

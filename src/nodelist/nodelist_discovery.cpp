@@ -1,4 +1,4 @@
-#include "driver/nodelist_discovery.h"
+#include "nodelist/nodelist_discovery.h"
 
 #include <algorithm>
 #include <map>

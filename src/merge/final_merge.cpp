@@ -1,6 +1,6 @@
-#include "order/final_merge.h"
+#include "merge/final_merge.h"
 
-#include "mapline/address_key.h"
+#include "order/address_key.h"
 #include "platform/platform.h"
 #include "state/run_state.h"
 

@@ -1,10 +1,10 @@
-#include "mapline/sorted_run.h"
+#include "order/sorted_run.h"
 
 #include <cassert>
 #include <cstring>
 
 #include "files/line_file.h"
-#include "mapline/address_key.h"
+#include "order/address_key.h"
 #include "state/run_state.h"
 
 namespace nl2veldran {

@@ -1,4 +1,4 @@
-#include "mapline/sorted_run.h"
+#include "order/sorted_run.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "state/run_state.h"
-#include "mapline/address_key.h"
+#include "order/address_key.h"
 #include "support/test_files.h"
 #include "files/console.h"
 

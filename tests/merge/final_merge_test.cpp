@@ -1,4 +1,4 @@
-#include "order/final_merge.h"
+#include "merge/final_merge.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "mapline/address_key.h"
+#include "order/address_key.h"
 
 #include <array>
 #include <cstdint>
