@@ -80,7 +80,7 @@ std::vector<Text> mapLines(int nodes) {
 // runFile on /dev/null with its slot buffer; the sorted run writes there.
 void openDiscardingRunFile() {
     takeStatus();
-    openSlot(runSlot, "/dev/null", SlotMode::Write);
+    openSlot(runFile, "/dev/null", SlotMode::Write);
     if (takeStatus() != 0) {
         std::fprintf(stderr, "micro_bench: cannot write /dev/null\n");
         std::exit(1);
@@ -127,7 +127,7 @@ struct ListFixture {
 };
 
 void openList() {
-    openSlot(listSlot, "LIST.TXT", SlotMode::Read);
+    openSlot(listFile, "LIST.TXT", SlotMode::Read);
 }
 
 void BM_readLine(benchmark::State& state) {

@@ -155,7 +155,7 @@ std::size_t countWrittenLines(const std::string& bytes, const char* which) {
     return lines;
 }
 
-void openRunFile(const char* name) { openSlot(runSlot, name, SlotMode::Write); }
+void openRunFile(const char* name) { openSlot(runFile, name, SlotMode::Write); }
 
 std::string closeRunFile(const char* name) {
     close(runFile);
@@ -265,7 +265,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::string> lines = modelLines(data, size);
     static unsigned char tinyBuffer[3];
     checkReader(tinyBuffer, sizeof tinyBuffer, lines, "a 3-byte buffer");
-    checkReader(listSlot.buffer, SlotBufferSize, lines, "an 8192-byte buffer");
+    checkReader(listFile.ownBuffer, SlotBufferSize, lines, "an 8192-byte buffer");
     for (const std::string& line : lines) {
         if (line.size() > LineCapacity) fail("line longer than 255");
         if (line.find('\r') != std::string::npos) fail("CR inside a line");

@@ -129,9 +129,9 @@ void startAsNewProcess() {
     takeStatus();
     renew(latchedFailure);
     renew(console);
-    renew(listSlot);
-    renew(runSlot);
-    renew(secondRunSlot);
+    renew(listFile);
+    renew(runFile);
+    renew(secondRunFile);
     discardRun();
     // Clamped to the pool's real size: the whole pool, as at the start.
     limitEntryPool(std::numeric_limits<int>::max());

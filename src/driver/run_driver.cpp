@@ -144,8 +144,8 @@ void lockTheDirectory() {
 // VELDRAN.II1 failed too; else VELDRAN.II1 is. VELDRAN.II1 is made anew, so
 // that nothing under its name (a link) leads elsewhere.
 void openNodePhaseFiles() {
-    openSlot(listSlot, nodelistName, SlotMode::Read, nodelistDirectory);
-    openSlot(runSlot, "VELDRAN.II1", SlotMode::WriteNew);
+    openSlot(listFile, nodelistName, SlotMode::Read, nodelistDirectory);
+    openSlot(runFile, "VELDRAN.II1", SlotMode::WriteNew);
     if (fileStatus == 0) return;
     if (listFile.state != FileState::Reading) stopNaming(ReadFailure, nodelistName);
     stopWithFailure(latchedFailure);

@@ -12,16 +12,14 @@ constexpr const char* OutputName = "VELDRAN.INP";
 // Takes the new lines until they are complete on disk.
 constexpr const char* TemporaryName = "VELDRAN.TMP";
 
-// In the merge the slots hold other files than in the phases before.
-LineFile& output = listSlot.file;           // VELDRAN.TMP or VELDRAN.INP, written
-LineFile& nodeLines = runSlot.file;         // VELDRAN.II1, read
-LineFile& pointLines = secondRunSlot.file;  // VELDRAN.II2, read
+// In the merge listFile writes VELDRAN.TMP or VELDRAN.INP, runFile reads
+// VELDRAN.II1 (the node lines) and secondRunFile VELDRAN.II2 (the point lines).
 
 void closeIfOpen(LineFile& file) {
     if (file.state != FileState::Closed) close(file);
 }
 
-void writeOutput(TextView line) { writeLine(output, line); }
+void writeOutput(TextView line) { writeLine(listFile, line); }
 
 // A working file's line not yet written, looked at where it was read, and its key.
 struct Pending {
@@ -60,7 +58,7 @@ void writeRun(Pending& pending, const Text& other, bool firstOnEqual) {
         Text key = addressKeyOf(line);
         Order order = compare(key, other);
         if (order == Order::Greater || (order == Order::Equal && !firstOnEqual)) {
-            if (taken > 0) writeLines(output, TextView(run, taken));
+            if (taken > 0) writeLines(listFile, TextView(run, taken));
             takeBuffered(pending.file, taken + line.length + 2);
             if (fileStatus != 0) line = TextView();
             pending.line = line;
@@ -70,7 +68,7 @@ void writeRun(Pending& pending, const Text& other, bool firstOnEqual) {
         taken = static_cast<int>(ahead.data - run);
     }
     if (taken > 0) {
-        writeLines(output, TextView(run, taken));
+        writeLines(listFile, TextView(run, taken));
         takeBuffered(pending.file, taken);
     }
     advance(pending);
@@ -79,8 +77,8 @@ void writeRun(Pending& pending, const Text& other, bool firstOnEqual) {
 // Writes the lines of both working files merged by key, on equal keys the
 // node's line first.
 void mergeLines(MergeSteps steps) {
-    Pending node{nodeLines, TextView(), Text(), Text()};
-    Pending point{pointLines, TextView(), Text(), Text()};
+    Pending node{runFile, TextView(), Text(), Text()};
+    Pending point{secondRunFile, TextView(), Text(), Text()};
     // The first line of each, as a read that makes no end test first.
     advance(node);
     advance(point);
@@ -119,9 +117,9 @@ MergeOutcome failedWith(LatchedFailure failure) {
 
 // Closes the three files; the merge is complete when nothing failed.
 MergeOutcome closeAll() {
-    closeIfOpen(output);
-    close(nodeLines);
-    close(pointLines);
+    closeIfOpen(listFile);
+    close(runFile);
+    close(secondRunFile);
     if (fileStatus != 0) return failedWith(latchedFailure);
     return MergeOutcome{true, {}};
 }
@@ -130,7 +128,7 @@ MergeOutcome writeInPlace(MergeSteps steps) {
     // Emptied only for a merge that can still write it: a latched failure
     // would drop every line and lose the old file for nothing.
     if (fileStatus != 0) return closeAll();
-    openSlot(listSlot, OutputName, SlotMode::Write);
+    openSlot(listFile, OutputName, SlotMode::Write);
     mergeLines(steps);
     return closeAll();
 }
@@ -141,12 +139,12 @@ MergeOutcome writeInPlace(MergeSteps steps) {
 // extended attributes cannot all be carried over: a reader that an access
 // list lets in would be shut out, or one it shuts out let in.
 bool startReplacement(EntryKind kind) {
-    openSlot(listSlot, TemporaryName, SlotMode::WriteNew);
-    if (kind != EntryKind::PlainFile || output.state != FileState::Writing) return true;
-    copyPermissionsOf(output, OutputName);
-    if (fileStatus != 0 || copyAttributesOf(output, OutputName)) return true;
-    close(output);
-    erase(output);
+    openSlot(listFile, TemporaryName, SlotMode::WriteNew);
+    if (kind != EntryKind::PlainFile || listFile.state != FileState::Writing) return true;
+    copyPermissionsOf(listFile, OutputName);
+    if (fileStatus != 0 || copyAttributesOf(listFile, OutputName)) return true;
+    close(listFile);
+    erase(listFile);
     return false;
 }
 
@@ -154,16 +152,16 @@ bool startReplacement(EntryKind kind) {
 // file over VELDRAN.INP. On a failure the VELDRAN.TMP this merge created is
 // removed; one that is no longer ours, since the rename took it, is left.
 MergeOutcome replaceOutput(MergeSteps steps) {
-    bool created = output.state == FileState::Writing;
+    bool created = listFile.state == FileState::Writing;
     mergeLines(steps);
-    forceToDisk(output);
-    close(nodeLines);
-    close(pointLines);
-    renameOver(output, OutputName);
+    forceToDisk(listFile);
+    close(runFile);
+    close(secondRunFile);
+    renameOver(listFile, OutputName);
     if (fileStatus == 0) return MergeOutcome{true, {}};
 
     LatchedFailure failure = latchedFailure;
-    if (created && equals(output.name, TemporaryName)) erase(output);
+    if (created && equals(listFile.name, TemporaryName)) erase(listFile);
     return failedWith(failure);
 }
 
@@ -173,12 +171,12 @@ MergeOutcome mergeIntermediates(MergeSteps steps) {
     // The working files are opened first: when one does not open (or any
     // failure is already latched), VELDRAN.INP is not touched for a merge
     // that cannot happen.
-    openSlot(runSlot, "VELDRAN.II1", SlotMode::ReadBack);
-    openSlot(secondRunSlot, "VELDRAN.II2", SlotMode::ReadBack);
+    openSlot(runFile, "VELDRAN.II1", SlotMode::ReadBack);
+    openSlot(secondRunFile, "VELDRAN.II2", SlotMode::ReadBack);
     if (fileStatus != 0) {
         LatchedFailure failure = latchedFailure;
-        closeIfOpen(nodeLines);
-        closeIfOpen(pointLines);
+        closeIfOpen(runFile);
+        closeIfOpen(secondRunFile);
         return failedWith(failure);
     }
     EntryKind kind = kindOf(OutputName);
@@ -187,8 +185,8 @@ MergeOutcome mergeIntermediates(MergeSteps steps) {
 }
 
 void eraseIntermediates() {
-    erase(nodeLines);
-    erase(pointLines);
+    erase(runFile);
+    erase(secondRunFile);
 }
 
 }  // namespace nl2veldran

@@ -26,7 +26,7 @@ void replaceDayPart(DayPart day) {
 // True when the name in pointlistName opens in the nodelist's directory; the
 // query also reports any failure latched since the one before.
 bool tryPointlist() {
-    openSlot(listSlot, pointlistName, SlotMode::Read, nodelistDirectory);
+    openSlot(listFile, pointlistName, SlotMode::Read, nodelistDirectory);
     return takeStatus() == 0;
 }
 

@@ -127,7 +127,7 @@ BossAddress bossFormatAddressOf(TextView line) {
 
 void scanPointlist() {
     // Made anew, so that nothing under its name (a link) leads elsewhere.
-    openSlot(runSlot, "VELDRAN.II2", SlotMode::WriteNew);
+    openSlot(runFile, "VELDRAN.II2", SlotMode::WriteNew);
     writeText(console, "Lese      :", 0);
     writeText(console, pointlistName, 0);
     endLine(console);

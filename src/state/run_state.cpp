@@ -17,12 +17,9 @@ bool keepScanning = true;
 bool hostPending = false;
 bool hubPending = false;
 
-FileSlot listSlot;
-FileSlot runSlot;
-FileSlot secondRunSlot;
-LineFile& listFile = listSlot.file;
-LineFile& runFile = runSlot.file;
-LineFile& secondRunFile = secondRunSlot.file;
+FileSlot listFile;
+FileSlot runFile;
+FileSlot secondRunFile;
 
 void startNodePhase() {
     currentZone = 0;
@@ -39,22 +36,22 @@ void startPointPhase() {
 
 void openSlot(FileSlot& slot, TextView name, SlotMode mode, std::string_view directory) {
     assert(mode == SlotMode::Read || directory.empty());
-    bind(slot.file, name, directory);
+    bind(slot, name, directory);
     switch (mode) {
         case SlotMode::Read:
-            openRead(slot.file);
+            openRead(slot);
             break;
         case SlotMode::ReadBack:
-            openReadBack(slot.file);
+            openReadBack(slot);
             break;
         case SlotMode::Write:
-            openWrite(slot.file);
+            openWrite(slot);
             break;
         case SlotMode::WriteNew:
-            openWriteNew(slot.file);
+            openWriteNew(slot);
             break;
     }
-    attachBuffer(slot.file, slot.buffer, SlotBufferSize);
+    attachBuffer(slot, slot.ownBuffer, SlotBufferSize);
 }
 
 }  // namespace nl2veldran

@@ -48,21 +48,21 @@ void startPointPhase();
 constexpr int SlotBufferSize = 8192;
 
 // A LineFile reopened from phase to phase, with a buffer that is its own for
-// the whole run: the block size is what a stopped run's files show.
-struct FileSlot {
-    LineFile file;
-    unsigned char buffer[SlotBufferSize];
+// the whole run: the block size is what a stopped run's files show. Each open
+// attaches `ownBuffer` (openSlot), so between opens `buffer` points at it.
+struct FileSlot : LineFile {
+    unsigned char ownBuffer[SlotBufferSize];
 };
 
-// listFile reads the nodelist, then the point list, then writes VELDRAN.INP;
-// runFile writes VELDRAN.II1, then VELDRAN.II2, then reads VELDRAN.II1;
-// secondRunFile reads VELDRAN.II2 in the merge.
-extern FileSlot listSlot;
-extern FileSlot runSlot;
-extern FileSlot secondRunSlot;
-extern LineFile& listFile;
-extern LineFile& runFile;
-extern LineFile& secondRunFile;
+// The three slots, each named by its first role; set by openSlot and the line
+// file operations of the phase that has them open.
+// listFile reads the nodelist, then the point list, then writes VELDRAN.INP
+// (or VELDRAN.TMP, renamed over it).
+extern FileSlot listFile;
+// runFile writes VELDRAN.II1, then VELDRAN.II2, then reads VELDRAN.II1 back.
+extern FileSlot runFile;
+// secondRunFile reads VELDRAN.II2 back in the merge.
+extern FileSlot secondRunFile;
 
 // Read opens a list, which may be a link (openRead); ReadBack opens a working
 // file of this run, never through a link (openReadBack); Write creates the

@@ -94,9 +94,9 @@ TEST_F(FinalMergeTest, MergesByKeyWithEachNodeBeforeItsPoints) {
         putWorkingFiles(c.nodeLines, c.pointLines);
         MergeOutcome outcome = mergeIntermediates();
         EXPECT_TRUE(outcome.complete);
-        EXPECT_EQ(listSlot.file.state, FileState::Closed);
-        EXPECT_EQ(runSlot.file.state, FileState::Closed);
-        EXPECT_EQ(secondRunSlot.file.state, FileState::Closed);
+        EXPECT_EQ(listFile.state, FileState::Closed);
+        EXPECT_EQ(runFile.state, FileState::Closed);
+        EXPECT_EQ(secondRunFile.state, FileState::Closed);
         EXPECT_EQ(fileStatus, 0);
         eraseIntermediates();
         EXPECT_EQ(fileStatus, 0);
@@ -169,9 +169,9 @@ TEST_F(FinalMergeTest, EachFailureIsLatchedAndNamedAndLeavesTheOldOutput) {
         EXPECT_EQ(memory::fileBytes("VELDRAN.INP"), OldOutput);
         EXPECT_EQ(memory::fileBytes("VELDRAN.II1"), NodeLines);
         EXPECT_EQ(memory::fileBytes("VELDRAN.II2"), PointLines);
-        EXPECT_EQ(listSlot.file.state, FileState::Closed);
-        EXPECT_EQ(runSlot.file.state, FileState::Closed);
-        EXPECT_EQ(secondRunSlot.file.state, FileState::Closed);
+        EXPECT_EQ(listFile.state, FileState::Closed);
+        EXPECT_EQ(runFile.state, FileState::Closed);
+        EXPECT_EQ(secondRunFile.state, FileState::Closed);
     }
 }
 

@@ -34,7 +34,7 @@ protected:
     std::string mapLineOf(const char* line, const char* net, const char* boss) {
         assign(currentNet, net);
         assign(bossNode, boss);
-        openSlot(runSlot, "run.out", SlotMode::Write);
+        openSlot(runFile, "run.out", SlotMode::Write);
         makePointLine(Text(line));
         flushRun();
         close(runFile);
@@ -96,7 +96,7 @@ TEST_F(PointLineTest, EachBossGivesItsOwnAddressAndKey) {
         const char* net;
         const char* boss;
     } bosses[] = {{"2426", "7"}, {"2426", "5"}, {"2426", "7"}, {"2425", "7"}, {"2426", "5"}, {"24.6", "5"}};
-    openSlot(runSlot, "run.out", SlotMode::Write);
+    openSlot(runFile, "run.out", SlotMode::Write);
     for (const auto& b : bosses) {
         assign(currentNet, b.net);
         assign(bossNode, b.boss);

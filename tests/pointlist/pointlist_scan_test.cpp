@@ -175,7 +175,7 @@ protected:
     void scan(const std::string& list) {
         writeFile(dir / "points24.123", list);
         assign(pointlistName, "points24.123");
-        openSlot(listSlot, pointlistName, SlotMode::Read);
+        openSlot(listFile, pointlistName, SlotMode::Read);
         ASSERT_EQ(takeStatus(), 0);
         startPointPhase();
         scanPointlist();
@@ -316,7 +316,7 @@ TEST_F(PointlistScanTest, EachNetReachesATerminalAtOnce) {
     bind(console, TextView(std::string_view(pty.path())));
     openWrite(console);
     assign(pointlistName, "points24.123");
-    openSlot(listSlot, pointlistName, SlotMode::Read);
+    openSlot(listFile, pointlistName, SlotMode::Read);
     startPointPhase();
     scanPointlist();
     writer.join();
