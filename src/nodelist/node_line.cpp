@@ -10,17 +10,7 @@ namespace nl2veldran {
 
 namespace {
 
-// The nodes of one net share the start of their address and of their key:
-// both are made once for each net, not once for each node.
-struct NetParts {
-    ShortText<4> net;
-    bool made = false;  // the parts below belong to net
-    Text head;          // " (2:" net "/"
-    bool keyed = false; // `keyStart` is the net's start of a key
-    Text keyStart;
-};
-NetParts netParts;
-
+// The parts of currentNet, made anew when the net has changed.
 const NetParts& partsOfNet() {
     if (!netParts.made || !equals(netParts.net, currentNet)) {
         netParts.net = currentNet;

@@ -16,6 +16,7 @@ bool bossOutsideRegion = false;
 bool keepScanning = true;
 bool hostPending = false;
 bool hubPending = false;
+NetParts netParts;
 
 FileSlot listFile;
 FileSlot runFile;

@@ -39,6 +39,18 @@ extern bool keepScanning;
 extern bool hostPending;
 extern bool hubPending;
 
+// What the nodes of one net share: the start of their address and of their
+// key, made once for each net, not once for each node. Set by makeNodeLine
+// when currentNet is not the net they were made for.
+struct NetParts {
+    ShortText<4> net;
+    bool made = false;   // the parts below belong to `net`
+    Text head;           // " (2:" net "/"
+    bool keyed = false;  // `keyStart` is the net's start of a key
+    Text keyStart;
+};
+extern NetParts netParts;
+
 // The node phase starts in zone 0, scanning, with no mark pending.
 void startNodePhase();
 
