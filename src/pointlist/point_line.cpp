@@ -10,27 +10,16 @@ namespace nl2veldran {
 
 namespace {
 
-// The points of one boss share their address up to the point number, and
-// their key: both are made once for each boss, not once for each point.
-struct BossParts {
-    ShortText<4> net;
-    ShortText<4> node;
-    bool made = false;  // the parts below belong to net and node
-    Text head;          // " (2:" net "/" node "."
-    bool keyed = false; // `key` is the key of the address, made from its parts
-    Text key;
-};
-BossParts boss;
-
+// The parts of the boss currentNet/bossNode, made anew when the boss has changed.
 const BossParts& partsOfBoss() {
-    if (!boss.made || !equals(boss.net, currentNet) || !equals(boss.node, bossNode)) {
-        boss.net = currentNet;
-        boss.node = bossNode;
-        boss.made = true;
-        boss.head = join({" (2:", currentNet, "/", bossNode, "."});
-        boss.keyed = addressKeyOfParts(currentNet, bossNode, boss.key);
+    if (!bossParts.made || !equals(bossParts.net, currentNet) || !equals(bossParts.node, bossNode)) {
+        bossParts.net = currentNet;
+        bossParts.node = bossNode;
+        bossParts.made = true;
+        bossParts.head = join({" (2:", currentNet, "/", bossNode, "."});
+        bossParts.keyed = addressKeyOfParts(currentNet, bossNode, bossParts.key);
     }
-    return boss;
+    return bossParts;
 }
 
 }  // namespace

@@ -17,6 +17,7 @@ bool keepScanning = true;
 bool hostPending = false;
 bool hubPending = false;
 NetParts netParts;
+BossParts bossParts;
 
 FileSlot listFile;
 FileSlot runFile;

@@ -51,6 +51,19 @@ struct NetParts {
 };
 extern NetParts netParts;
 
+// What the points of one boss share: their address up to the point number,
+// and their key, made once for each boss, not once for each point. Set by
+// makePointLine when currentNet or bossNode is not the boss they were made for.
+struct BossParts {
+    ShortText<4> net;
+    ShortText<4> node;
+    bool made = false;   // the parts below belong to `net` and `node`
+    Text head;           // " (2:" net "/" node "."
+    bool keyed = false;  // `key` is the key of the address, made from its parts
+    Text key;
+};
+extern BossParts bossParts;
+
 // The node phase starts in zone 0, scanning, with no mark pending.
 void startNodePhase();
 
