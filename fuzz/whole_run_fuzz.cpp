@@ -19,7 +19,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
-#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -132,9 +131,8 @@ void startAsNewProcess() {
     renew(listFile);
     renew(runFile);
     renew(secondRunFile);
-    discardRun();
-    // Clamped to the pool's real size: the whole pool, as at the start.
-    limitEntryPool(std::numeric_limits<int>::max());
+    renew(sortedRun);
+    renew(entryPool);
     renew(nodelistName);
     renew(nodelistDirectory);
     renew(pointlistName);

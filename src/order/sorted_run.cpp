@@ -9,49 +9,21 @@
 
 namespace nl2veldran {
 
-SortedRun sortedRun;
-
 namespace {
 
-// Sized so that MemoryReserve bytes are still free with RunLimit entries held:
-// the converter's runs are never cut short by memory, only by RunLimit. The
-// entry for an insertion past the limit comes out of that reserve, since the
-// reserve is not checked then.
-constexpr int PoolSize = RunLimit + (MemoryReserve + int(sizeof(RunEntry)) - 1) / int(sizeof(RunEntry));
-static_assert(int(sizeof(RunEntry)) <= MemoryReserve, "the reserve must hold one entry");
-static_assert(RunPlaces > PoolSize, "every entry of the pool has a place");
-static_assert(ReadyRoom >= (RunLimit + 1) * ReadyLineBytes, "the ready bytes hold a full run and one line more");
-
-RunEntry pool[PoolSize];
-// The entries of the pool that the run does not hold, linked by `next`;
-// together with the run they are the first `poolEntries` entries of `pool`.
-RunEntry* freeEntries = nullptr;
-int poolEntries = 0;  // how many entries of `pool` make up the pool; fewer only in tests
-
-// Builds the free list over the first `entries` entries of `pool`.
-void preparePool(int entries) {
-    freeEntries = nullptr;
-    for (int i = entries - 1; i >= 0; --i) {
-        pool[i].next = freeEntries;
-        freeEntries = &pool[i];
-    }
-    poolEntries = entries;
-}
-
-// The whole pool is free from the start of the process.
-struct PoolAtStart {
-    PoolAtStart() { preparePool(PoolSize); }
-} poolAtStart;
-
 RunEntry* takeEntry() {
-    RunEntry* entry = freeEntries;
-    freeEntries = entry->next;
-    return entry;
+    RunEntry* entry = entryPool.freeEntries;
+    if (entry != nullptr) {
+        entryPool.freeEntries = entry->next;
+        return entry;
+    }
+    assert(entryPool.used < entryPool.size && "the run takes no more entries than the pool holds");
+    return &entryPool.entries[entryPool.used++];
 }
 
 void releaseEntry(RunEntry* entry) {
-    entry->next = freeEntries;
-    freeEntries = entry;
+    entry->next = entryPool.freeEntries;
+    entryPool.freeEntries = entry;
 }
 
 // The bytes of ready place `place`: its line and CR LF.
@@ -182,13 +154,15 @@ int linkInOrder(RunEntry* entry, TextView key) {
 
 // Every entry in use is held by the run, so the count says what is taken. Ready
 // lines count as entries: the first line out of order makes them entries.
-int freeEntryMemory() { return (poolEntries - sortedRun.count) * int(sizeof(RunEntry)); }
+int freeEntryMemory() { return (entryPool.size - sortedRun.count) * int(sizeof(RunEntry)); }
 
 void limitEntryPool(int entries) {
     assert(sortedRun.count == 0 && "the pool is rebuilt only while the run is empty");
     if (entries < 1) entries = 1;
     if (entries > PoolSize) entries = PoolSize;
-    preparePool(entries);
+    entryPool.size = entries;
+    entryPool.used = 0;
+    entryPool.freeEntries = nullptr;
 }
 
 void insertEntry(const Text& line) { insertEntry(line, addressKeyOf(line)); }
@@ -229,13 +203,6 @@ TextView smallestKey() {
     if (sortedRun.count == 0) return TextView();
     if (sortedRun.ready) return sortedRun.readyKey[sortedRun.first];
     return sortedRun.held[sortedRun.first]->key;
-}
-
-void discardRun() {
-    if (!sortedRun.ready) {
-        for (int i = 0; i < sortedRun.count; ++i) releaseEntry(sortedRun.held[sortedRun.first + i]);
-    }
-    startEmpty();
 }
 
 }  // namespace nl2veldran

@@ -18,6 +18,8 @@ bool hostPending = false;
 bool hubPending = false;
 NetParts netParts;
 BossParts bossParts;
+SortedRun sortedRun;
+EntryPool entryPool;
 
 FileSlot listFile;
 FileSlot runFile;

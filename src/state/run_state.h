@@ -64,6 +64,78 @@ struct BossParts {
 };
 extern BossParts bossParts;
 
+constexpr int RunLimit = 500;
+constexpr int MemoryReserve = 144;
+
+struct RunEntry {
+    ShortText<11> key;   // the line's address key, cut to 11
+    ShortText<55> line;  // the map program reads at most 55 characters a line
+    RunEntry* next = nullptr;  // on the pool's free list only
+};
+
+// Room for the held entries' places: twice the pool, so that writing the
+// smallest entry only moves `first` on, and the places are moved back to the
+// start of the array only once they reach its end.
+constexpr int RunPlaces = 2 * (RunLimit + 8);
+
+// A held line with its CR LF, as the working file receives it.
+constexpr int ReadyLineBytes = 55 + 2;
+// Room for the ready lines: twice what the run can hold, so that their bytes
+// are moved back to the start only after hundreds of lines.
+constexpr int ReadyRoom = 2 * (RunLimit + 8) * ReadyLineBytes;
+
+// The held lines are in one of two forms. While the lines of a window arrive
+// in key order (`ready`), each is kept as the bytes the working file
+// receives, its stored key beside it, and a flush writes them in one go. The
+// first line out of order turns them into entries of the pool, placed by
+// halving instead of a walk from the smallest; the run keeps that form until
+// it is empty again.
+//
+// Invariants between calls: places first .. first + count - 1 hold the held
+// lines in run order; their keys never decrease along the way, and lines
+// with equal keys stand in the order they were inserted; `count` is at most
+// RunLimit and first + count at most RunPlaces. As entries, place i is
+// held[i], an entry of the pool that is not free (EntryPool). As ready
+// bytes, place i is readyKey[i] and the bytes from readyAt[i] up to the next
+// place's (or readyEnd), a line of at most 55 characters and its CR LF; the
+// places' bytes follow one another from readyStart, the first place's.
+struct SortedRun {
+    RunEntry* held[RunPlaces] = {};
+    int first = 0;
+    std::uint16_t count = 0;
+    bool ready = true;
+    int readyStart = 0;
+    int readyEnd = 0;
+    int readyAt[RunPlaces] = {};
+    ShortText<11> readyKey[RunPlaces];
+    unsigned char readyBytes[ReadyRoom] = {};
+};
+
+// The pending lines of the current net; set by insertEntry and flushRun only.
+extern SortedRun sortedRun;
+
+// Sized so that MemoryReserve bytes are still free with RunLimit entries held:
+// the converter's runs are never cut short by memory, only by RunLimit. The
+// entry for an insertion past the limit comes out of that reserve, since the
+// reserve is not checked then.
+constexpr int PoolSize = RunLimit + (MemoryReserve + int(sizeof(RunEntry)) - 1) / int(sizeof(RunEntry));
+static_assert(int(sizeof(RunEntry)) <= MemoryReserve, "the reserve must hold one entry");
+static_assert(RunPlaces > PoolSize, "every entry of the pool has a place");
+static_assert(ReadyRoom >= (RunLimit + 1) * ReadyLineBytes, "the ready bytes hold a full run and one line more");
+
+// The entries the sorted run keeps its lines in once they came out of order.
+// Invariants between calls: used <= size <= PoolSize; of the first `used`
+// entries, each taken at some time, those the run does not hold are linked
+// on `freeEntries` by `next`; the others were never taken. Set by the sorted run's
+// operations, and by limitEntryPool in tests.
+struct EntryPool {
+    RunEntry entries[PoolSize];
+    int size = PoolSize;  // how many entries make up the pool; fewer only in tests
+    int used = 0;
+    RunEntry* freeEntries = nullptr;
+};
+extern EntryPool entryPool;
+
 // The node phase starts in zone 0, scanning, with no mark pending.
 void startNodePhase();
 
