@@ -259,7 +259,7 @@ void runAgainstModel(const std::vector<std::string>& lines) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     memory::reset();
-    takeStatus();
+    startRun();
     memory::putFile("input.lst", std::string_view(reinterpret_cast<const char*>(data), size));
 
     std::vector<std::string> lines = modelLines(data, size);

@@ -20,15 +20,12 @@
 #include <cstdlib>
 #include <initializer_list>
 #include <map>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "driver/run_driver.h"
-#include "files/console.h"
-#include "order/sorted_run.h"
 #include "platform/in_memory.h"
 #include "platform/platform.h"
 #include "state/run_state.h"
@@ -112,35 +109,11 @@ Input inputOf(std::string_view data) {
     return input;
 }
 
-// Gives `object` the value it holds when a process starts.
-template <typename T>
-void renew(T& object) {
-    std::destroy_at(&object);
-    std::construct_at(&object);
-}
-
-// Everything the converter keeps between calls, as a new process holds it:
-// the status, the console, the slots and their buffers, the run and its
-// pool, the names and the scan state. The console's own end flag is set
-// anew by openConsole.
+// The converter as a new process holds it: the in-memory platform's files,
+// faults and hooks, and every piece of the converter's own state.
 void startAsNewProcess() {
     memory::reset();
-    takeStatus();
-    renew(latchedFailure);
-    renew(console);
-    renew(listFile);
-    renew(runFile);
-    renew(secondRunFile);
-    renew(sortedRun);
-    renew(entryPool);
-    renew(nodelistName);
-    renew(nodelistDirectory);
-    renew(pointlistName);
-    renew(currentLine);
-    renew(currentNet);
-    renew(bossNode);
-    // The same values as the state's initialisers.
-    startNodePhase();
+    startRun();
 }
 
 struct RunResult {

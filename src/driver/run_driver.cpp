@@ -195,6 +195,7 @@ void runMerge() {
 }  // namespace
 
 void runConverter(int argc, char** argv) {
+    startRun();
     openConsole();
     answerInformationRequest(argc, argv);
     chooseNodelist(argc, argv);

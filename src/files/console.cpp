@@ -5,8 +5,6 @@ namespace nl2veldran {
 LineFile console;
 
 void openConsole() {
-    // A harness that runs the converter again in one process starts here too.
-    interruptEndsRun = true;
     prepareProcess();
     bind(console, "");
     openWrite(console);

@@ -1,5 +1,9 @@
 #include "files/file_status.h"
 
+#include <memory>
+
+#include "files/console.h"
+
 namespace nl2veldran {
 
 std::int16_t fileStatus = 0;
@@ -12,6 +16,15 @@ void latchFailure(TextView name, int code, FailureSide side) {
         latchedFailure.side = side;
     }
     fileStatus = static_cast<std::int16_t>(code);
+}
+
+void startFiles() {
+    fileStatus = 0;
+    std::destroy_at(&latchedFailure);
+    std::construct_at(&latchedFailure);
+    interruptEndsRun = true;
+    std::destroy_at(&console);
+    std::construct_at(&console);
 }
 
 std::int16_t takeStatus() {

@@ -34,9 +34,14 @@ std::int16_t takeStatus();
 
 // True while the keyboard interrupt ends the run: once it is pressed, every
 // file operation latches ErrorInterrupted instead of going on, so the run stops
-// where it is and the driver ends it. Set when the console opens; cleared by
-// the driver once VELDRAN.INP is complete, since a run that far is done.
+// where it is and the driver ends it. Set by startFiles; cleared by the
+// driver once VELDRAN.INP is complete, since a run that far is done.
 extern bool interruptEndsRun;
+
+// Gives the files layer's run state the value it has when the process
+// starts: no failure latched, the interrupt ending the run, the console
+// closed. Called by startRun only.
+void startFiles();
 
 // True once the keyboard interrupt was pressed while it ends the run.
 inline bool runInterrupted() { return interruptEndsRun && interruptRequested(); }

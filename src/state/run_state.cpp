@@ -1,6 +1,7 @@
 #include "state/run_state.h"
 
 #include <cassert>
+#include <memory>
 
 namespace nl2veldran {
 
@@ -24,6 +25,41 @@ EntryPool entryPool;
 FileSlot listFile;
 FileSlot runFile;
 FileSlot secondRunFile;
+
+namespace {
+
+// Gives `object` the value its initialisers give it, as in a new process.
+template <typename T>
+void renew(T& object) {
+    std::destroy_at(&object);
+    std::construct_at(&object);
+}
+
+}  // namespace
+
+// Every definition above has its line here: a piece left out would carry a
+// run's value into the next one. A scalar is given its definition's value.
+void startRun() {
+    startFiles();
+    renew(nodelistName);
+    renew(nodelistDirectory);
+    renew(pointlistName);
+    renew(currentLine);
+    currentZone = 0;
+    renew(currentNet);
+    renew(bossNode);
+    bossOutsideRegion = false;
+    keepScanning = true;
+    hostPending = false;
+    hubPending = false;
+    renew(netParts);
+    renew(bossParts);
+    renew(sortedRun);
+    renew(entryPool);
+    renew(listFile);
+    renew(runFile);
+    renew(secondRunFile);
+}
 
 void startNodePhase() {
     currentZone = 0;

@@ -1,6 +1,9 @@
-// The global state of one run: the names, the line last read, the scan state
-// and the three file slots with their buffers. Each phase starts from the
-// values its start function sets and changes only what its own unit says.
+// The mutable state of a run, all of it: the names, the line last read, the
+// scan state, the parts the line builders keep for a net or boss, the sorted
+// run with its entry pool, and the three file slots with their buffers. The
+// files layer below keeps its own (the latched status, the console), which
+// startRun renews too. Each phase starts from the values its start function
+// sets and changes only what its own unit says.
 #pragma once
 
 #include <cstdint>
@@ -135,6 +138,11 @@ struct EntryPool {
     RunEntry* freeEntries = nullptr;
 };
 extern EntryPool entryPool;
+
+// Gives every piece of run state, and the files layer's, the value it has
+// when the process starts: a run, a test or a fuzz input that begins here
+// begins as a new process would. The platform is left as it is.
+void startRun();
 
 // The node phase starts in zone 0, scanning, with no mark pending.
 void startNodePhase();

@@ -11,8 +11,8 @@ struct MemoryRunResult {
 };
 
 // Runs the converter with `args` over the in-memory files as they stand. The
-// converter's own state must be a fresh process's: run it in a child of the
-// test (EXPECT_EXIT) unless it is the first run of the process.
+// converter starts its own state afresh (startRun), as a new process would;
+// the platform's files, faults and hooks are the test's to set.
 MemoryRunResult runInMemory(const std::vector<std::string>& args = {});
 
 // Ends a child that judged a run: exit code 0 when `problems` is empty, else
