@@ -4,13 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "nodelist/nodelist_discovery.h"
 #include "files/console.h"
-#include "nodelist/region_scan.h"
-#include "merge/final_merge.h"
+#include "merge/merge_phase.h"
+#include "nodelist/node_phase.h"
+#include "nodelist/nodelist_discovery.h"
 #include "platform/platform.h"
-#include "pointlist/pointlist_location.h"
-#include "pointlist/pointlist_scan.h"
+#include "pointlist/point_phase.h"
 #include "state/run_state.h"
 
 #ifndef NL2VELDRAN_VERSION
@@ -79,27 +78,16 @@ void answerInformationRequest(int argc, char** argv) {
     }
 }
 
-// Writes `prefix` and `name` on a line of their own and stops before anything
-// relies on the file.
-[[noreturn]] void stopNaming(TextView prefix, TextView name) {
+// Names the file that failed on a line of its own and stops before anything
+// relies on it.
+[[noreturn]] void stopWithFailure(const LatchedFailure& failure) {
     // The interrupt stopped the run: it is the end, not the file it met.
     if (runInterrupted()) endRun(ExitInterrupted);
     takeStatus();
     // The failure may have silenced the end of a console line, such as the line of nets.
     if (console.lineOpen) endLine(console);
-    writeFailureLine(prefix, name);
+    writeFailureLine(failure.side == FailureSide::Read ? ReadFailure : WriteFailure, failure.name);
     endRun(ExitFileFailed);
-}
-
-// Names the file that failed and stops.
-[[noreturn]] void stopWithFailure(const LatchedFailure& failure) {
-    stopNaming(failure.side == FailureSide::Read ? ReadFailure : WriteFailure, failure.name);
-}
-
-// A failure latched since the last query means a working or output file is
-// incomplete.
-void stopOnLatchedFailure() {
-    if (fileStatus != 0) stopWithFailure(latchedFailure);
 }
 
 // Each word names lists or is a pattern for them; without one, "nodelist.*" is.
@@ -139,57 +127,24 @@ void lockTheDirectory() {
     }
 }
 
-// Both are attempted whatever the first gave; one query covers both. A
-// nodelist that does not open is named, by its whole name, even when
-// VELDRAN.II1 failed too; else VELDRAN.II1 is. VELDRAN.II1 is made anew, so
-// that nothing under its name (a link) leads elsewhere.
-void openNodePhaseFiles() {
-    openSlot(listFile, nodelistName, SlotMode::Read, nodelistDirectory);
-    openSlot(runFile, "VELDRAN.II1", SlotMode::WriteNew);
-    if (fileStatus == 0) return;
-    if (listFile.state != FileState::Reading) stopNaming(ReadFailure, nodelistName);
-    stopWithFailure(latchedFailure);
-}
-
-// A list without a net of the region (cut short, packed, of another region)
-// would make a map of points alone; the old map is worth more.
-void runNodePhase() {
-    say("Erstelle VELDRAN.INP fuer Region 2:24\r\n");
-    startNodePhase();
-    bool netFound = scanRegion();
-    close(listFile);
-    close(runFile);
-    stopOnLatchedFailure();
-    if (netFound) return;
-    writeText(console, "In ", 0);
-    writeText(console, nodelistName, 0);
-    say(" steht kein Netz der Region 2:24 !!!");
-    endRun(ExitFileFailed);
-}
-
-void runPointPhase() {
-    if (!locatePointlist()) {
-        say("");
-        say("Notfalls die POINTS24.??? auf die Endung der NODELIST kopieren !");
-        endRun(ExitFileFailed);
+// A phase that is done lets the run go on; every other end of a phase ends
+// the run with its message.
+void goOnAfter(const PhaseOutcome& outcome) {
+    switch (outcome.end) {
+        case PhaseEnd::Done:
+            return;
+        case PhaseEnd::FileFailed:
+            stopWithFailure(outcome.failure);
+        case PhaseEnd::NoNet:
+            writeText(console, "In ", 0);
+            writeText(console, nodelistName, 0);
+            say(" steht kein Netz der Region 2:24 !!!");
+            endRun(ExitFileFailed);
+        case PhaseEnd::NoPointlist:
+            say("");
+            say("Notfalls die POINTS24.??? auf die Endung der NODELIST kopieren !");
+            endRun(ExitFileFailed);
     }
-    startPointPhase();
-    scanPointlist();
-    stopOnLatchedFailure();
-}
-
-void runMerge() {
-    say("Nun vermische ich sie noch ein wenig ;-)  \r\n");
-    MergeOutcome merged = mergeIntermediates();
-    if (!merged.complete) stopWithFailure(merged.failure);
-    // VELDRAN.INP is in place: the run is done, and a Ctrl-C from now on
-    // changes nothing of its end.
-    interruptEndsRun = false;
-    eraseIntermediates();
-    // VELDRAN.INP is complete; a working file that will not go is no loss.
-    takeStatus();
-    say("");
-    say("Das war's");
 }
 
 }  // namespace
@@ -200,10 +155,11 @@ void runConverter(int argc, char** argv) {
     answerInformationRequest(argc, argv);
     chooseNodelist(argc, argv);
     lockTheDirectory();
-    openNodePhaseFiles();
-    runNodePhase();
-    runPointPhase();
-    runMerge();
+    goOnAfter(runNodePhase());
+    goOnAfter(runPointPhase());
+    goOnAfter(runMergePhase());
+    say("");
+    say("Das war's");
     endRun(ExitDone);
 }
 

@@ -126,14 +126,6 @@ BossAddress bossFormatAddressOf(TextView line) {
 }
 
 void scanPointlist() {
-    // Made anew, so that nothing under its name (a link) leads elsewhere.
-    openSlot(runFile, "VELDRAN.II2", SlotMode::WriteNew);
-    writeText(console, "Lese      :", 0);
-    writeText(console, pointlistName, 0);
-    endLine(console);
-    writeText(console, "Ergaenze VELDRAN.INP mit Points der Region 2:24\r\n", 0);
-    endLine(console);
-
     TextView read;
     while (readNextLineView(listFile, read, currentLine)) {
         PointListLine line = classifyPointListLine(read);
@@ -155,11 +147,7 @@ void scanPointlist() {
                 break;
         }
     }
-
     flushRun();
-    endLine(console);
-    close(listFile);
-    close(runFile);
     endLine(console);
 }
 

@@ -1,5 +1,5 @@
-// The point phase: reads the point list that locatePointlist opened, follows its
-// boss lines, and writes every point to VELDRAN.II2, one net at a time.
+// The point list's scan: follows the boss lines of the list that
+// locatePointlist opened, and writes every point to VELDRAN.II2, one net at a time.
 #pragma once
 
 #include "text/short_text.h"
@@ -53,9 +53,10 @@ BossAddress bossAddressOf(TextView line);
 // given, is not the decimal number 2 ("2", "02").
 BossAddress bossFormatAddressOf(TextView line);
 
-// Creates VELDRAN.II2 in runFile, converts every point of listFile into it and
-// closes both. Prints the nets met on one console line. Reading ends at the end
-// of the list or as soon as fileStatus is set. Starts from startPointPhase().
+// Converts every point of listFile (the point list) into runFile (VELDRAN.II2),
+// net by net, and prints the nets met on one console line, which it ends.
+// Reading ends at the end of the list or as soon as fileStatus is set. Starts
+// from startPointPhase(); both files stay open.
 void scanPointlist();
 
 }  // namespace nl2veldran

@@ -1,3 +1,4 @@
+#include "pointlist/point_phase.h"
 #include "pointlist/pointlist_scan.h"
 
 #include <gtest/gtest.h>
@@ -154,8 +155,8 @@ TEST(BossFormatAddress, TakenFromTheSecondFieldWithoutBlanks) {
     }
 }
 
-// Runs the scan on a point list in a fresh directory and captures the console
-// and VELDRAN.II2.
+// Runs the point phase, and so the scan, on a point list in a fresh directory
+// and captures the console and VELDRAN.II2.
 class PointlistScanTest : public ::testing::Test {
 protected:
     void SetUp() override { startCase(); }
@@ -174,11 +175,8 @@ protected:
 
     void scan(const std::string& list) {
         writeFile(dir / "points24.123", list);
-        assign(pointlistName, "points24.123");
-        openSlot(listFile, pointlistName, SlotMode::Read);
-        ASSERT_EQ(takeStatus(), 0);
-        startPointPhase();
-        scanPointlist();
+        assign(nodelistName, "NODELIST.123");
+        EXPECT_EQ(runPointPhase().end, PhaseEnd::Done);
         close(console);
     }
 
@@ -189,9 +187,10 @@ protected:
     WorkingDirectory inDir{dir.path()};
 };
 
-// The console of the phase around the line of nets met.
+// The console of the phase around the line of nets met, after the empty
+// lines before the point list is looked for.
 std::string phaseConsole(const std::string& nets) {
-    return pointPhaseHeader("points24.123") + pointPhaseNets(nets);
+    return NodePhaseEnd + pointPhaseHeader("points24.123") + pointPhaseNets(nets);
 }
 
 struct ScanCase {
@@ -315,15 +314,13 @@ TEST_F(PointlistScanTest, EachNetReachesATerminalAtOnce) {
     });
     bind(console, TextView(std::string_view(pty.path())));
     openWrite(console);
-    assign(pointlistName, "points24.123");
-    openSlot(listFile, pointlistName, SlotMode::Read);
-    startPointPhase();
-    scanPointlist();
+    assign(nodelistName, "NODELIST.123");
+    PhaseOutcome outcome = runPointPhase();
     writer.join();
 
     EXPECT_TRUE(firstShown) << "the terminal showed: " << visible(shown);
     EXPECT_TRUE(secondShown) << "the terminal showed: " << visible(shown);
-    EXPECT_EQ(takeStatus(), 0);
+    EXPECT_EQ(outcome.end, PhaseEnd::Done);
     close(console);
 }
 
