@@ -309,16 +309,16 @@ TEST_F(PointlistScanTest, EachNetReachesATerminalAtOnce) {
     scanPointlist();
     EXPECT_EQ(takeStatus(), 0);
 
-    // What reached the terminal after each read of the list, up to the next.
-    std::vector<std::string> afterRead;
+    // The writes to the terminal after each read of the list, up to the next.
+    std::vector<int> writesAfterRead;
     for (std::size_t i = before; i < memory::events().size(); ++i) {
         const std::string& event = memory::events()[i];
-        if (event == "read points24.123") afterRead.emplace_back();
-        else if (event == "write tty" && !afterRead.empty()) afterRead.back() += "[written]";
+        if (event == "read points24.123") writesAfterRead.push_back(0);
+        else if (event == "write tty" && !writesAfterRead.empty()) ++writesAfterRead.back();
     }
-    ASSERT_GE(afterRead.size(), 2u) << "the list must take two reads at least";
-    EXPECT_EQ(afterRead[0], "[written]") << "the first net waited for the second block";
-    EXPECT_NE(afterRead[1], "") << "the second net waited for the list's end";
+    ASSERT_GE(writesAfterRead.size(), 2u) << "the list must take two reads at least";
+    EXPECT_EQ(writesAfterRead[0], 1) << "the first net waited for the second block";
+    EXPECT_GE(writesAfterRead[1], 1) << "the second net waited for the list's end";
     EXPECT_EQ(visible(memory::fileBytes("tty").value_or("")), visible(phaseConsole("2401 2402 ")));
 }
 
