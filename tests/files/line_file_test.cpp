@@ -12,6 +12,7 @@
 
 #include "files/directory_search.h"
 #include "platform/in_memory.h"
+#include "state/run_state.h"
 #include "support/bytes.h"
 
 using namespace nl2veldran;
@@ -30,17 +31,12 @@ std::string visibleLines(const std::vector<std::string>& lines) {
     return shown;
 }
 
-// Every test runs in a fresh directory in memory with a clear status; the
-// console is left closed, since the globals outlive each test.
+// Every test runs in a fresh directory in memory, from a new run's state.
 class LineFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
         memory::reset();
-        takeStatus();
-    }
-    void TearDown() override {
-        if (console.state != FileState::Closed) close(console);
-        takeStatus();
+        startRun();
     }
 
     // Reads `name` to its end through a buffer of `bufferSize` bytes.
@@ -651,7 +647,7 @@ TEST_F(LineFileTest, LatchedFailureNamesTheFirstFailingFileAndSide) {
     };
     for (const FailureCase& c : cases) {
         memory::reset();
-        takeStatus();
+        startRun();
         c.fail();
         EXPECT_NE(fileStatus, 0) << c.what;
         EXPECT_EQ(latchedFailure.name.view(), c.name) << c.what;

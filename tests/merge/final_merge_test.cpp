@@ -35,9 +35,8 @@ class FinalMergeTest : public ::testing::Test {
 protected:
     void SetUp() override {
         memory::reset();
-        takeStatus();
+        startRun();
     }
-    void TearDown() override { takeStatus(); }
 
     // The working files and an old VELDRAN.INP, as the phases before leave them.
     static void putWorkingFiles(const std::string& nodeLines = NodeLines, const std::string& pointLines = PointLines) {
@@ -157,7 +156,7 @@ TEST_F(FinalMergeTest, EachFailureIsLatchedAndNamedAndLeavesTheOldOutput) {
     for (const FailureCase& c : cases) {
         SCOPED_TRACE(c.what);
         memory::reset();
-        takeStatus();
+        startRun();
         putWorkingFiles();
         memory::failCall(c.call, c.nth, EIO);
         MergeOutcome outcome = mergeIntermediates();
@@ -254,7 +253,6 @@ std::string mergeLeft(MergeSteps steps) {
         left += name + ": " + visible(memory::fileBytes(name).value_or("")) + "\n";
     }
     for (const std::string& event : memory::events()) left += event + "\n";
-    takeStatus();
     return left;
 }
 
@@ -271,6 +269,7 @@ TEST_F(FinalMergeTest, MergeInRunsEqualsTheMergeLineByLine) {
         const MergeSteps ways[] = {MergeSteps::LineByLine, MergeSteps::Runs};
         for (int way = 0; way < 2; ++way) {
             memory::reset();
+            startRun();
             putWorkingFiles(nodeLines, pointLines);
             if (shortRead > 0) memory::shortenRead(shortRead);
             if (room > 0) memory::limitWrites(room);

@@ -21,17 +21,10 @@ class NodeLineTest : public ::testing::Test {
 protected:
     void SetUp() override {
         memory::reset();
-        takeStatus();
-        startNodePhase();
+        startRun();
         assign(currentNet, "2401");
         bind(runFile, "run.out");
         openWrite(runFile);
-    }
-
-    void TearDown() override {
-        flushRun();
-        close(runFile);
-        takeStatus();
     }
 
     std::string written() {

@@ -124,7 +124,7 @@ class FindNodelist : public ::testing::Test {
 protected:
     void SetUp() override {
         memory::reset();
-        takeStatus();
+        startRun();
     }
 
     DiscoveryOutcome outcomeFor(const std::vector<std::string>& words) {

@@ -17,31 +17,18 @@ using namespace nl2veldran;
 namespace {
 
 // The scan reads list.txt and writes run.out and console.out, in a directory
-// in memory that each test starts empty; the fixture sets the state the driver
-// leaves before the node phase. A scan that kept reading after a failure would
+// in memory that each test starts empty, from a new run's state, as the node
+// phase starts it. A scan that kept reading after a failure would
 // never return: the test's time limit ends it.
 class RegionScanTest : public ::testing::Test {
 protected:
     void SetUp() override {
         memory::reset();
-        takeStatus();
-        startNodePhase();
-        assign(currentNet, "");
-        assign(currentLine, "");
+        startRun();
         bind(console, "console.out");
         openWrite(console);
         bind(runFile, "run.out");
         openWrite(runFile);
-    }
-
-    void TearDown() override {
-        flushRun();
-        close(listFile);
-        close(runFile);
-        close(console);
-        takeStatus();
-        bind(console, "");
-        openWrite(console);
     }
 
     void openList(const std::vector<std::string>& lines) {

@@ -50,15 +50,8 @@ protected:
 
     void SetUp() override {
         memory::reset();
-        takeStatus();
+        startRun();
         openNextFile();
-    }
-
-    void TearDown() override {
-        flushRun();
-        close(runFile);
-        takeStatus();
-        limitEntryPool(100000);
     }
 
     std::string fileName() const { return "run" + std::to_string(fileNumber) + ".out"; }

@@ -12,6 +12,7 @@
 #include "driver/run_driver.h"
 #include "files/file_status.h"
 #include "files/line_file.h"
+#include "state/run_state.h"
 #include "support/bytes.h"
 #include "support/memory_run.h"
 
@@ -285,7 +286,7 @@ TEST(InMemoryPlatform, LinesWrittenInOneGoEqualLinesWrittenOneByOneOnAFullDisk) 
             std::string written[2];
             for (int way = 0; way < 2; ++way) {
                 memory::reset();
-                takeStatus();
+                startRun();
                 std::vector<unsigned char> buffer(static_cast<std::size_t>(bufferSize));
                 LineFile file;
                 bind(file, "OUT");
@@ -301,7 +302,6 @@ TEST(InMemoryPlatform, LinesWrittenInOneGoEqualLinesWrittenOneByOneOnAFullDisk) 
                 // What the close still hands over lands once there is room.
                 memory::limitWrites(bytes.size());
                 close(file);
-                takeStatus();
                 written[way] = memory::fileBytes("OUT").value_or("<missing>") + (failed != 0 ? "|failed" : "");
             }
             ASSERT_EQ(visible(written[1]), visible(written[0])) << "buffer " << bufferSize << ", room " << room;

@@ -23,14 +23,8 @@ class PointLineTest : public ::testing::Test {
 protected:
     void SetUp() override {
         memory::reset();
-        takeStatus();
-        ASSERT_EQ(sortedRun.count, 0) << "an earlier case left lines in the run";
+        startRun();
         bind(runFile, "run.out");
-    }
-
-    void TearDown() override {
-        if (runFile.state != FileState::Closed) close(runFile);
-        takeStatus();
     }
 
     // The map line that makePointLine builds for `line` under the given boss.
@@ -85,7 +79,6 @@ TEST_F(PointLineTest, BuildsPrefixLocationAddressAndMark) {
         EXPECT_EQ(bossNode.view(), c.boss);
     }
     EXPECT_EQ(fileStatus, 0);
-    startNodePhase();
 }
 
 // The points of a boss share the boss's address and key; a boss that comes

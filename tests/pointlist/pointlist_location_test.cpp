@@ -62,14 +62,9 @@ class PointlistLocationTest : public ::testing::Test {
 protected:
     void SetUp() override {
         memory::reset();
-        takeStatus();
+        startRun();
         bind(console, "console.out");
         openWrite(console);
-    }
-
-    void TearDown() override {
-        if (listFile.state != FileState::Closed) close(listFile);
-        takeStatus();
     }
 
     std::string consoleOutput() {

@@ -163,15 +163,9 @@ protected:
     }
 
     void startCase() {
-        takeStatus();
-        ASSERT_EQ(sortedRun.count, 0) << "an earlier case left lines in the run";
+        startRun();
         bind(console, "console.out");
         openWrite(console);
-    }
-
-    void TearDown() override {
-        if (console.state != FileState::Closed) close(console);
-        takeStatus();
     }
 
     void scan(const std::string& list) {
