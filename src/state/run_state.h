@@ -22,9 +22,11 @@ extern Text nodelistName;
 // for there too.
 extern std::string nodelistDirectory;
 // The point list name being tried; after a successful attempt, the open list's.
+// Set by the point list location.
 extern Text pointlistName;
 // The line of the current scan that is kept or changed: the nodelist's lines
 // other than comments and plain nodes, and any line copied from its buffer.
+// Set by the region scan and the point list scan.
 extern Text currentLine;
 
 // Zone of the nodelist lines being read; set from ZONE lines by the region scan.
@@ -36,9 +38,11 @@ extern ShortText<4> bossNode;
 // True from a boss line outside the region up to the next boss line: the
 // points in between are skipped. Set and cleared by the point list scan.
 extern bool bossOutsideRegion;
-// Cleared by the region scan at the REGION line that ends region 24.
+// Set at the start of the node phase; cleared by the region scan at the
+// REGION line that ends region 24.
 extern bool keepScanning;
-// Set by the region scan just before the node line of a host or hub; cleared by makeNodeLine.
+// Set by the region scan just before the node line of a host or hub; cleared
+// by makeNodeLine. The point phase does not use them.
 extern bool hostPending;
 extern bool hubPending;
 
@@ -129,8 +133,8 @@ static_assert(ReadyRoom >= (RunLimit + 1) * ReadyLineBytes, "the ready bytes hol
 // The entries the sorted run keeps its lines in once they came out of order.
 // Invariants between calls: used <= size <= PoolSize; of the first `used`
 // entries, each taken at some time, those the run does not hold are linked
-// on `freeEntries` by `next`; the others were never taken. Set by the sorted run's
-// operations, and by limitEntryPool in tests.
+// on `freeEntries` by `next`; the others were never taken. Set by the sorted
+// run's operations, and by limitEntryPool in tests.
 struct EntryPool {
     RunEntry entries[PoolSize];
     int size = PoolSize;  // how many entries make up the pool; fewer only in tests
@@ -153,8 +157,8 @@ void startPointPhase();
 constexpr int SlotBufferSize = 8192;
 
 // A LineFile reopened from phase to phase, with a buffer that is its own for
-// the whole run: the block size is what a stopped run's files show. Each open
-// attaches `ownBuffer` (openSlot), so between opens `buffer` points at it.
+// the whole run: the block size is what a stopped run's files show. Every
+// open attaches `ownBuffer` (openSlot), so once opened `buffer` points at it.
 struct FileSlot : LineFile {
     unsigned char ownBuffer[SlotBufferSize];
 };
