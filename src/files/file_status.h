@@ -35,7 +35,7 @@ std::int16_t takeStatus();
 // True while the keyboard interrupt ends the run: once it is pressed, every
 // file operation latches ErrorInterrupted instead of going on, so the run stops
 // where it is and the driver ends it. Set by startFiles; cleared by the
-// driver once VELDRAN.INP is complete, since a run that far is done.
+// merge phase once VELDRAN.INP is complete, since a run that far is done.
 extern bool interruptEndsRun;
 
 // Gives the files layer's run state the value it has when the process
