@@ -97,19 +97,31 @@ inline std::uint64_t upcaseEight(std::uint64_t word) {
 
 // Stores the `count` bytes at `from` with a..z capitalised at `to`; the two
 // are the same place or do not overlap. Eight bytes go at a time, the last
-// eight of a longer run once more, which changes nothing, and no byte
-// outside the `count` is read or written.
+// eight of a longer run once more, which changes nothing; four to seven
+// bytes go as two words of four that overlap, fewer as in moveBytes, all
+// read before any is stored. No byte outside the `count` is read or written.
 inline void upcaseBytes(unsigned char* to, const unsigned char* from, int count) {
-    if (count < 8) {
-        for (int i = 0; i < count; ++i) to[i] = upcase(from[i]);
-        return;
-    }
-    for (int start = 0; start < count; start += 8) {
-        int base = start + 8 <= count ? start : count - 8;
-        std::uint64_t word;
-        std::memcpy(&word, from + base, 8);
-        word = upcaseEight(word);
-        std::memcpy(to + base, &word, 8);
+    if (count >= 8) {
+        for (int start = 0; start < count; start += 8) {
+            int base = start + 8 <= count ? start : count - 8;
+            std::uint64_t word;
+            std::memcpy(&word, from + base, 8);
+            word = upcaseEight(word);
+            std::memcpy(to + base, &word, 8);
+        }
+    } else if (count >= 4) {
+        std::uint32_t head, tail;
+        std::memcpy(&head, from, 4);
+        std::memcpy(&tail, from + count - 4, 4);
+        head = static_cast<std::uint32_t>(upcaseEight(head));
+        tail = static_cast<std::uint32_t>(upcaseEight(tail));
+        std::memcpy(to, &head, 4);
+        std::memcpy(to + count - 4, &tail, 4);
+    } else if (count > 0) {
+        unsigned char first = upcase(from[0]), middle = upcase(from[count / 2]), last = upcase(from[count - 1]);
+        to[0] = first;
+        to[count / 2] = middle;
+        to[count - 1] = last;
     }
 }
 
