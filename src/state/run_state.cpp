@@ -28,7 +28,8 @@ FileSlot secondRunFile;
 
 namespace {
 
-// Gives `object` the value its initialisers give it, as in a new process.
+// Gives `object` the value its initialisers give it, as in a new process; a
+// text's cells past its length, which nothing reads, may keep their bytes.
 template <typename T>
 void renew(T& object) {
     std::destroy_at(&object);
