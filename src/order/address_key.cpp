@@ -1,6 +1,8 @@
 #include "order/address_key.h"
 
 #include <array>
+#include <cassert>
+#include <cstring>
 #include <cstdint>
 
 #include "text/byte_words.h"
@@ -138,8 +140,17 @@ bool addressKeyOfNode(const Text& keyStart, TextView node, Text& key) {
         odd |= (ch == '.') | (ch == ')');
     }
     if (odd) return false;
-    key.store(keyStart);
-    appendNodePart(key, sliceView(node, 1, 10));
+    // Every node of a list comes this way: the key is put together in fixed
+    // storage, the start read whole from its cells, and stored once.
+    unsigned char built[24];
+    int start = keyStart.length();
+    assert(start <= 8 && "a net's start of a key is \"2:\", three digits and \"/\" at most");
+    std::memcpy(built, TextView(keyStart).data, 8);
+    std::memcpy(built + start, "0000", 4);
+    int length = node.length < 10 ? node.length : 10;
+    int padding = length < 4 ? 4 - length : 0;
+    moveBytes(built + start + padding, node.data, length);
+    key.store(TextView(built, start + padding + length));
     return true;
 }
 
