@@ -115,8 +115,8 @@ void checkReader(unsigned char* buffer, int bufferSize, const std::vector<std::s
 void checkFastPaths(const Text& line) {
     LineMarks marks = portableLineMarksOf(line);
     LineMarks fast = lineMarksOf(line);
-    if (marks.commas != fast.commas || marks.dashes != fast.dashes || marks.ats != fast.ats ||
-        marks.openings != fast.openings || marks.covered != fast.covered) {
+    if (marks.commas != fast.commas || marks.dashes != fast.dashes || marks.odd != fast.odd ||
+        marks.covered != fast.covered) {
         fail("the marks of a line differ from the portable ones", asString(line));
     }
     EntrySplit split = splitEntryLine(line);

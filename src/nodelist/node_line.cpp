@@ -45,9 +45,12 @@ Text hostLineOf(const Text& prefix, TextView location, const NetParts& parts, bo
 
 // Places the line with the key made from the net's start and `node` when the
 // line's first "(2" is its address's own, else with the key read off the line.
-void insertNodeLine(TextView mapLine, bool opensLine, const NetParts& parts, TextView node) {
+void insertNodeLine(TextView mapLine, bool opensLine, const NetParts& parts, TextView node,
+                    const unsigned char* readableEnd) {
     Text key(TextView{});
-    if (!(opensLine && parts.keyed && addressKeyOfNode(parts.keyStart, node, key))) key = addressKeyOf(mapLine);
+    if (!(opensLine && parts.keyed && addressKeyOfNode(parts.keyStart, node, key, readableEnd))) {
+        key = addressKeyOf(mapLine);
+    }
     insertEntry(mapLine, key);
 }
 
@@ -64,18 +67,19 @@ void makeNodeLine(TextView line) {
     hubPending = false;
     if (host) {
         Text mapLine = hostLineOf(prefix, fields.location, parts, hub);
-        insertNodeLine(mapLine, addressOpensLine(split, mapLine), parts, "0");
+        TextView node = "0";
+        insertNodeLine(mapLine, addressOpensLine(split, mapLine), parts, node, node.data + node.length);
         return;
     }
     MapLineParts lineParts{prefix, fields.location, parts.head, fields.number, hub ? ")B" : ")",
                            line.data + line.length};
     MapLineBytes built;
     if (buildMapLine(lineParts, built)) {
-        insertNodeLine(built, !split.fieldsHoldOpening, parts, fields.number);
+        insertNodeLine(built, !split.fieldsHoldOpening, parts, fields.number, lineParts.lineEnd);
         return;
     }
     Text mapLine = plainMapLineOf(lineParts);
-    insertNodeLine(mapLine, addressOpensLine(split, mapLine), parts, fields.number);
+    insertNodeLine(mapLine, addressOpensLine(split, mapLine), parts, fields.number, lineParts.lineEnd);
 }
 
 }  // namespace nl2veldran

@@ -62,12 +62,19 @@ EntrySplit splitEntryLine(TextView line) {
     if (phoneStart >= 0) {
         split.phone.known = true;
         split.phone.dashes = marksWithin(marks.dashes, phoneStart, phone.length);
-        split.phone.holdsAt = marksWithin(marks.ats, phoneStart, phone.length) != 0;
     }
+    // '@' and '(' all but never stand in a location, an operator's name or a
+    // phone: one look over the three, and the two fields are searched only
+    // when it finds one.
+    bool odd = true;
     if (phoneStart >= 0 && locationStart >= 0) {
-        split.fieldsHoldOpening = marksWithin(marks.openings, locationStart, location.length) != 0 ||
-                                  marksWithin(marks.openings, phoneStart, phone.length) != 0;
-    } else {
+        int from = locationStart < phoneStart ? locationStart : phoneStart;
+        int to = locationStart + location.length > phoneStart + phone.length ? locationStart + location.length
+                                                                              : phoneStart + phone.length;
+        odd = marksWithin(marks.odd, from, to - from) != 0;
+    }
+    if (odd) {
+        split.phone.holdsAt = holdsByte(phone, '@');
         split.fieldsHoldOpening = holdsByte(location, '(') || holdsByte(phone, '(');
     }
     return split;
