@@ -61,10 +61,10 @@ unsigned char* putUpcased(unsigned char* to, TextView text, const unsigned char*
 }
 
 bool buildMapLine(const MapLineParts& parts, MapLineBytes& line) {
-    int length = parts.prefix.length() + parts.location.length + parts.head.length() + parts.number.length +
+    int length = parts.prefix.length + parts.location.length + parts.head.length() + parts.number.length +
                  parts.tail.length;
     if (length >= Text::capacity()) return false;
-    unsigned char* to = putPart(line.bytes, parts.prefix);
+    unsigned char* to = putPart(line.bytes, parts.prefix, parts.prefix.data + 16);
     to = putUpcased(to, parts.location, parts.lineEnd);
     to = putPart(to, parts.head);
     to = putPart(to, parts.number, parts.lineEnd);
@@ -74,7 +74,7 @@ bool buildMapLine(const MapLineParts& parts, MapLineBytes& line) {
 }
 
 Text plainMapLineOf(const MapLineParts& parts) {
-    Text line = parts.prefix;
+    Text line(parts.prefix);
     appendUpcased(line, parts.location);
     appendAll(line, {parts.head, parts.number, parts.tail});
     return line;

@@ -9,9 +9,9 @@ namespace nl2veldran {
 
 // The parts in the order the line joins them. `location` and `number` lie
 // within the entry line that ends at `lineEnd`; the other parts are texts of
-// our own.
+// our own, the prefix in storage readable for 16 bytes from its start.
 struct MapLineParts {
-    const Text& prefix;
+    TextView prefix;
     TextView location;
     const Text& head;
     TextView number;

@@ -34,8 +34,8 @@ const NetParts& partsOfNet() {
 
 // A host stands for its whole net: everything after the address's first "/"
 // is node 0.
-Text hostLineOf(const Text& prefix, TextView location, const NetParts& parts, bool hub) {
-    Text mapLine = prefix;
+Text hostLineOf(TextView prefix, TextView location, const NetParts& parts, bool hub) {
+    Text mapLine(prefix);
     appendUpcased(mapLine, location);
     mapLine.append(sliceView(parts.head, 1, find("/", parts.head)));
     mapLine.append("0)H");
@@ -59,7 +59,9 @@ void insertNodeLine(TextView mapLine, bool opensLine, const NetParts& parts, Tex
 void makeNodeLine(TextView line) {
     EntrySplit split = splitEntryLine(line);
     const EntryFields& fields = split.fields;
-    Text prefix = nodeDialPrefix(fields.phone, split.phone);
+    const unsigned char* lineEnd = line.data + line.length;
+    DialPrefix prefix;
+    putNodeDialPrefix(prefix, fields.phone, split.phone, lineEnd);
     const NetParts& parts = partsOfNet();
     bool host = hostPending;
     bool hub = hubPending;
@@ -71,8 +73,7 @@ void makeNodeLine(TextView line) {
         insertNodeLine(mapLine, addressOpensLine(split, mapLine), parts, node, node.data + node.length);
         return;
     }
-    MapLineParts lineParts{prefix, fields.location, parts.head, fields.number, hub ? ")B" : ")",
-                           line.data + line.length};
+    MapLineParts lineParts{prefix, fields.location, parts.head, fields.number, hub ? ")B" : ")", lineEnd};
     MapLineBytes built;
     if (buildMapLine(lineParts, built)) {
         insertNodeLine(built, !split.fieldsHoldOpening, parts, fields.number, lineParts.lineEnd);

@@ -39,9 +39,11 @@ const BossParts& partsOfBoss() {
 void makePointLine(TextView line) {
     EntrySplit split = splitEntryLine(line);
     const EntryFields& fields = split.fields;
-    Text prefix = pointDialPrefix(fields.phone, split.phone);
+    const unsigned char* lineEnd = line.data + line.length;
+    DialPrefix prefix;
+    putPointDialPrefix(prefix, fields.phone, split.phone, lineEnd);
     const BossParts& parts = partsOfBoss();
-    MapLineParts lineParts{prefix, fields.location, parts.head, fields.number, ")P", line.data + line.length};
+    MapLineParts lineParts{prefix, fields.location, parts.head, fields.number, ")P", lineEnd};
     MapLineBytes built;
     // The points of a boss share its key, unless the line hides its address.
     if (buildMapLine(lineParts, built)) {
