@@ -28,7 +28,8 @@ const BossParts& partsOfBoss() {
         boss.net = currentNet;
         boss.node = bossNode;
         boss.made = true;
-        boss.head = join({" (2:", currentNet, "/", bossNode, "."});
+        boss.head.store(" (2:");
+        appendAll(boss.head, {currentNet, "/", bossNode, "."});
         boss.keyed = addressKeyOfParts(currentNet, bossNode, boss.key);
     }
     return boss;
