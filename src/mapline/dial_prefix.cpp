@@ -90,7 +90,7 @@ struct DashedPhone {
     }
 };
 
-DashedPhone dashedPhoneOf(TextView phone, const PhoneMarks& marks) {
+inline DashedPhone dashedPhoneOf(TextView phone, const PhoneMarks& marks) {
     DashedPhone t;
     t.phone = phone;
     t.dashInserted = hasUndashedCountryCode(phone);
