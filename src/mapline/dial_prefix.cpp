@@ -18,7 +18,7 @@ Text stepwiseNodeDialPrefix(Text t) {
     if (find("-", t) == 0) {
         // Area code and number only: the country is 49.
         setCharAt(t, find("@", t), '-');
-        t = concat("49@", t);
+        t = join({"49@", t});
     }
     t = slice(t, 1, find("-", t) - 1);
     t.append('#');
@@ -35,7 +35,7 @@ Text stepwisePointDialPrefix(Text t) {
     if (find("-", t) == 0) {
         if (!startsWith(t, "49")) {
             setCharAt(t, find("@", t), '-');
-            t = concat("49@", t);
+            t = join({"49@", t});
         } else if (t.length() <= 9) {
             // 49-... with too few digits to hold an area code.
             return Text(NoDialPrefix);

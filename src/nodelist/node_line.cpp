@@ -47,7 +47,7 @@ Text hostLineOf(TextView prefix, TextView location, const NetParts& parts, bool 
 // line's first "(2" is its address's own, else with the key read off the line.
 void insertNodeLine(TextView mapLine, bool opensLine, const NetParts& parts, TextView node,
                     const unsigned char* readableEnd) {
-    Text key(TextView{});
+    Text key;
     if (!(opensLine && parts.keyed && addressKeyOfNode(parts.keyStart, node, key, readableEnd))) {
         key = addressKeyOf(mapLine);
     }

@@ -25,10 +25,10 @@ void appendNodePart(Text& key, TextView node) {
 // padded to four digits.
 void makeKey(Text& key, TextView prefix, TextView node) {
     if (prefix.length > 6) {
-        key.store(sliceView(prefix, 1, 2));
+        assign(key, sliceView(prefix, 1, 2));
         key.append(sliceView(prefix, 4, 255));
     } else {
-        key.store(prefix);
+        assign(key, prefix);
     }
     appendNodePart(key, node);
 }
@@ -91,7 +91,7 @@ Text plainAddressKeyOf(TextView line) {
     TextView prefix(s.data, at.slash + 1);
     TextView node = sliceView(TextView(s.data, at.cut), at.slash + 2, 10);
 
-    Text key(TextView{});
+    Text key;
     makeKey(key, prefix, node);
     return key;
 }
@@ -143,7 +143,7 @@ bool keyFromLineEnd(TextView line, Text& key) {
     std::memcpy(built + keyLength, "0000", 4);
     int padding = nodeLength < 4 ? 4 - nodeLength : 0;
     std::memcpy(built + keyLength + padding, s + prefixLength, 16);
-    key.store(TextView(built, keyLength + padding + nodeLength));
+    assign(key, TextView(built, keyLength + padding + nodeLength));
     return true;
 }
 #endif
@@ -153,7 +153,7 @@ bool keyFromLineEnd(TextView line, Text& key) {
 Text addressKeyOf(TextView line) {
     if (line.length > 64) return plainAddressKeyOf(line);
 #if defined(__SSE2__)
-    Text key(TextView{});
+    Text key;
     if (keyFromLineEnd(line, key)) return key;
 #endif
     return markedAddressKeyOf(line);
@@ -175,7 +175,7 @@ Text markedAddressKeyOf(TextView line) {
     int nodeStart = slash + 1;
     int nodeLength = cut - nodeStart < 10 ? cut - nodeStart : 10;
 
-    Text key(TextView{});
+    Text key;
     makeKey(key, prefix, TextView(line.data + nodeStart, nodeLength));
     return key;
 }
@@ -190,7 +190,7 @@ bool keyStartOfNet(TextView net, Text& start) {
     }
     if (odd) return false;
     // A four-digit net loses its first digit, so 2401 gives 2:401/.
-    start.store("2:");
+    assign(start, "2:");
     start.append(net.length == 4 ? sliceView(net, 2, 3) : net);
     start.append('/');
     return true;
@@ -223,7 +223,7 @@ bool addressKeyOfNode(const Text& keyStart, TextView node, Text& key, const unsi
         if (odd) return false;
         moveBytes(built + start + padding, node.data, length);
     }
-    key.store(TextView(built, start + padding + length));
+    assign(key, TextView(built, start + padding + length));
     return true;
 }
 
@@ -232,7 +232,7 @@ bool addressOpensLine(const EntrySplit& split, const Text& mapLine) {
 }
 
 bool addressKeyOfParts(TextView net, TextView node, Text& key) {
-    Text start(TextView{});
+    Text start;
     return keyStartOfNet(net, start) && addressKeyOfNode(start, node, key, node.data + node.length);
 }
 

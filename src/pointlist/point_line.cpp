@@ -28,7 +28,7 @@ const BossParts& partsOfBoss() {
         boss.net = currentNet;
         boss.node = bossNode;
         boss.made = true;
-        boss.head.store(" (2:");
+        assign(boss.head, " (2:");
         appendAll(boss.head, {currentNet, "/", bossNode, "."});
         boss.keyed = addressKeyOfParts(currentNet, bossNode, boss.key);
     }
