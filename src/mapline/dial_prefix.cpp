@@ -79,7 +79,7 @@ struct DashedPhone {
     // them are readable.
     static unsigned char* putBytes(unsigned char* to, const unsigned char* from, int count,
                                    const unsigned char* readableEnd) {
-        if (count <= 16 && readableEnd - from >= 16) {
+        if (count > 0 && count <= 16 && readableEnd - from >= 16) {
             unsigned char block[16];
             std::memcpy(block, from, 16);
             std::memcpy(to, block, 16);

@@ -19,8 +19,10 @@ unsigned char* putSixteen(unsigned char* to, const unsigned char* from, int coun
 }
 
 // Puts `text`, whose bytes are readable up to `readableEnd`: most parts are
-// short and have the rest of their line behind them.
+// short and have the rest of their line behind them. An empty part may look
+// at no bytes at all, not at its line's.
 unsigned char* putPart(unsigned char* to, TextView text, const unsigned char* readableEnd) {
+    if (text.length == 0) return to;
     if (text.length <= 16 && readableEnd - text.data >= 16) return putSixteen(to, text.data, text.length);
     moveBytes(to, text.data, text.length);
     return to + text.length;

@@ -207,9 +207,10 @@ bool addressKeyOfNode(const Text& keyStart, TextView node, Text& key, const unsi
     std::memcpy(built + start, "0000", 4);
     int length = node.length < 10 ? node.length : 10;
     int padding = length < 4 ? 4 - length : 0;
-    if (node.length <= 8 && readableEnd - node.data >= 16) {
+    if (node.length > 0 && node.length <= 8 && readableEnd - node.data >= 16) {
         // A node number of up to eight bytes with its line behind it: tested
-        // and copied as whole words, without a branch on its length.
+        // and copied as whole words, without a branch on its length. An empty
+        // one lies in no line.
         std::uint64_t word = wordAt(node.data);
         std::uint64_t ofNode = node.length == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * node.length)) - 1;
         if (((topBitsEqualTo(word, '.') | topBitsEqualTo(word, ')')) & ofNode) != 0) return false;

@@ -65,6 +65,18 @@ TEST(MapLine, JoinsThePartsAsTheyAreGiven) {
     }
 }
 
+// Fields missing from their line are empty views of no line at all.
+TEST(MapLine, MissingFieldsJoinAsEmptyParts) {
+    std::string line = ",5";
+    Text prefix("49-00Fehler => ");
+    Text head(" (2:2426/100.");
+    MapLineParts parts{prefix, TextView(), head, TextView(), ")P", viewOf(line).data + line.size()};
+    MapLineBytes built;
+    ASSERT_TRUE(buildMapLine(parts, built));
+    EXPECT_EQ(Text(built).view(), "49-00Fehler =>  (2:2426/100.)P");
+    EXPECT_EQ(plainMapLineOf(parts).view(), "49-00Fehler =>  (2:2426/100.)P");
+}
+
 // A line that would reach 255 characters is left to the plain join, which
 // keeps its first 255.
 TEST(MapLine, ALineOf255CharactersIsLeftToThePlainJoin) {
