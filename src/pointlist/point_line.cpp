@@ -2,6 +2,7 @@
 
 #include "order/address_key.h"
 #include "mapline/dial_prefix.h"
+#include "mapline/map_line.h"
 #include "order/sorted_run.h"
 #include "state/run_state.h"
 #include "text/fields.h"
@@ -16,7 +17,8 @@ const BossParts& partsOfBoss() {
         bossParts.net = currentNet;
         bossParts.node = bossNode;
         bossParts.made = true;
-        bossParts.head = join({" (2:", currentNet, "/", bossNode, "."});
+        assign(bossParts.head, " (2:");
+        appendAll(bossParts.head, {currentNet, "/", bossNode, "."});
         bossParts.keyed = addressKeyOfParts(currentNet, bossNode, bossParts.key);
     }
     return bossParts;
@@ -27,11 +29,22 @@ const BossParts& partsOfBoss() {
 void makePointLine(TextView line) {
     EntrySplit split = splitEntryLine(line);
     const EntryFields& fields = split.fields;
-    Text mapLine = pointDialPrefix(fields.phone, split.phone);
-    appendUpcased(mapLine, fields.location);
+    const unsigned char* lineEnd = line.data + line.length;
+    DialPrefix prefix;
+    putPointDialPrefix(prefix, fields.phone, split.phone, lineEnd);
     const BossParts& parts = partsOfBoss();
-    appendAll(mapLine, {parts.head, fields.number, ")P"});
+    MapLineParts lineParts{prefix, fields.location, parts.head, fields.number, ")P", lineEnd};
+    MapLineBytes built;
     // The points of a boss share its key, unless the line hides its address.
+    if (buildMapLine(lineParts, built)) {
+        if (parts.keyed && !split.fieldsHoldOpening) {
+            insertEntry(built, parts.key);
+        } else {
+            insertEntry(built, addressKeyOf(built));
+        }
+        return;
+    }
+    Text mapLine = plainMapLineOf(lineParts);
     if (parts.keyed && addressOpensLine(split, mapLine)) {
         insertEntry(mapLine, parts.key);
     } else {
