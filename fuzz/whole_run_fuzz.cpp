@@ -567,6 +567,7 @@ struct Surroundings {
     std::optional<std::string> oldOutput;  // VELDRAN.INP before the run, when a plain file
     bool answersOnly = false;              // a help request or --version
     bool findsNoList = false;              // no word matches the nodelist
+    bool listingMayVanish = false;         // a fault says a directory searched is not there
     std::optional<std::string> stillPacked;  // the packed list that is newer than this week's, when a word matches it
     bool directoryInTheWay = false;
     bool writesInPlace = false;            // the merge may write VELDRAN.INP in place
@@ -776,6 +777,7 @@ Surroundings surroundingsOf(const Input& input, std::string_view bytes) {
         s.setup.faults.push_back(Setup::Fault{call, nth, error});
         if (call == memory::Call::CopyAttributes) s.writesInPlace = true;
         if (call == memory::Call::Remove) s.removalMayFail = true;
+        if (call == memory::Call::ListDirectory && error == ErrorNoSuchFile) s.listingMayVanish = true;
     }
     return s;
 }
@@ -839,7 +841,7 @@ void checkRunIn(const Surroundings& s, const RunResult& run, const RunResult& pl
         code != ExitInterrupted) {
         fail("the converter ended with exit code", std::to_string(code));
     }
-    if (code == ExitNoNodelist && !s.findsNoList) fail("a run whose nodelist is there found none");
+    if (code == ExitNoNodelist && !s.findsNoList && !s.listingMayVanish) fail("a run whose nodelist is there found none");
     if (code == ExitOtherRun && !s.setup.lockHeld) fail("a run alone in its directory met another");
     const bool nothingFails = s.setup.faults.empty() && s.setup.output != Output::Failing;
     std::optional<std::string> early = earlyEnding(s);
