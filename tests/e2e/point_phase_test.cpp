@@ -2,10 +2,18 @@
 // what its boss and point lines become.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "support/console_texts.h"
 #include "support/run_binary.h"
+#include "support/terminal.h"
 #include "support/test_files.h"
 
 namespace {
@@ -130,6 +138,66 @@ TEST(PointPhaseRun, NoPointListEndsTheRunAndKeepsTheNodeLines) {
             EXPECT_FALSE(exists(runDir / "VELDRAN.INP"));
         }
     }
+}
+
+
+// Opens the FIFO `path` for writing once a reader has opened it; -1 when none
+// has within ten seconds, so a run that never gets there cannot hang the test.
+int openFifoForWriting(const std::string& path) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (;;) {
+        int fifo = open(path.c_str(), O_WRONLY | O_NONBLOCK);
+        if (fifo >= 0) {
+            fcntl(fifo, F_SETFL, fcntl(fifo, F_GETFL) & ~O_NONBLOCK);
+            return fifo;
+        }
+        if (errno != ENXIO || std::chrono::steady_clock::now() > deadline) return -1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+// The nets met in the point list reach a terminal as they are met, not when
+// the list ends: the list comes through a FIFO whose writer waits for each net
+// on the terminal before it writes more. A real terminal and a real FIFO, so
+// this runs the program itself.
+TEST(PointPhaseRun, EachNetReachesATerminalAtOnce) {
+    if (underWine()) GTEST_SKIP() << "POSIX only: a pseudo terminal and a FIFO";
+    PseudoTerminal pty;
+    if (!pty.opened()) GTEST_SKIP() << "no pseudo terminal here";
+    TempDir dir;
+    writeFile(dir / "NODELIST.123", Nodelist);
+    ASSERT_EQ(mkfifo((dir / "points24.123").c_str(), 0644), 0);
+
+    const std::string terminal = pty.path();
+    RunningConverter running = startConverterIn(dir.path(), {}, [&terminal] {
+        int shownOn = open(terminal.c_str(), O_WRONLY | O_NOCTTY);
+        if (shownOn < 0 || dup2(shownOn, STDOUT_FILENO) < 0) _exit(126);
+        close(shownOn);
+    });
+    std::string shown;
+    bool firstShown = false;
+    bool secondShown = false;
+    int fifo = openFifoForWriting(dir / "points24.123");
+    if (fifo >= 0) {
+        const std::string first = "H1,abc,2426/100,x\r\n,1,P,Town A,O,49-6151-1,300\r\n";
+        const std::string second = "H1,abc,2427/300,x\r\n";
+        const std::string header = pointPhaseHeader("points24.123");
+        firstShown = write(fifo, first.data(), first.size()) == ssize_t(first.size()) &&
+                     pty.waitFor(shown, header + "2426 ");
+        secondShown = write(fifo, second.data(), second.size()) == ssize_t(second.size()) &&
+                      pty.waitFor(shown, header + "2426 2427 ");
+        close(fifo);
+    }
+    RunResult run = finishConverter(running);
+    shown += pty.drain();
+
+    EXPECT_GE(fifo, 0) << "the run never opened the point list; the terminal showed: " << visible(shown);
+    EXPECT_TRUE(firstShown) << "the terminal showed: " << visible(shown);
+    EXPECT_TRUE(secondShown) << "the terminal showed: " << visible(shown);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(visible(shown),
+              visible(NodePhaseConsole + pointPhaseConsole("points24.123", "2426 2427 ") + MergeConsole));
+    EXPECT_EQ(run.output, "") << "the console went to the terminal";
 }
 
 }  // namespace

@@ -4,23 +4,23 @@
 
 #include <string>
 
-#include "state/run_state.h"
-#include "order/sorted_run.h"
-#include "support/test_files.h"
 #include "files/console.h"
+#include "order/sorted_run.h"
+#include "platform/in_memory.h"
+#include "state/run_state.h"
+#include "support/bytes.h"
 
 using namespace nl2veldran;
 
 namespace {
 
 // makeNodeLine hands its line to the sorted run; flushing the run into a file
-// shows exactly what was inserted.
+// shows exactly what was inserted. Each test starts in an empty directory in
+// memory.
 class NodeLineTest : public ::testing::Test {
 protected:
-    TempDir dir;
-    WorkingDirectory cwd{dir.path()};
-
     void SetUp() override {
+        memory::reset();
         takeStatus();
         startNodePhase();
         assign(currentNet, "2401");
@@ -37,7 +37,7 @@ protected:
     std::string written() {
         flushRun();
         close(runFile);
-        std::string bytes = readFile(dir / "run.out").value_or("<unreadable>");
+        std::string bytes = memory::fileBytes("run.out").value_or("<unreadable>");
         openWrite(runFile);
         return bytes;
     }

@@ -1,29 +1,29 @@
 #include "nodelist/region_scan.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <ostream>
 #include <string>
 #include <vector>
 
-#include "state/run_state.h"
-#include "order/sorted_run.h"
-#include "support/test_files.h"
 #include "files/console.h"
+#include "order/sorted_run.h"
+#include "platform/in_memory.h"
+#include "state/run_state.h"
+#include "support/bytes.h"
 
 using namespace nl2veldran;
 
 namespace {
 
-// The scan reads list.txt and writes run.out and console.out; the fixture sets
-// the state the driver leaves before the node phase.
+// The scan reads list.txt and writes run.out and console.out, in a directory
+// in memory that each test starts empty; the fixture sets the state the driver
+// leaves before the node phase. A scan that kept reading after a failure would
+// never return: the test's time limit ends it.
 class RegionScanTest : public ::testing::Test {
 protected:
-    TempDir dir;
-    WorkingDirectory cwd{dir.path()};
-
     void SetUp() override {
+        memory::reset();
         takeStatus();
         startNodePhase();
         assign(currentNet, "");
@@ -32,12 +32,9 @@ protected:
         openWrite(console);
         bind(runFile, "run.out");
         openWrite(runFile);
-        // A scan that keeps reading after a failure would never return.
-        alarm(20);
     }
 
     void TearDown() override {
-        alarm(0);
         flushRun();
         close(listFile);
         close(runFile);
@@ -50,7 +47,7 @@ protected:
     void openList(const std::vector<std::string>& lines) {
         std::string bytes;
         for (const std::string& line : lines) bytes += line + "\r\n";
-        writeFile(dir / "list.txt", bytes);
+        memory::putFile("list.txt", bytes);
         bind(listFile, "list.txt");
         openRead(listFile);
     }
@@ -60,8 +57,8 @@ protected:
         close(console);
     }
 
-    std::string runBytes() const { return readFile(dir / "run.out").value_or("<unreadable>"); }
-    std::string consoleBytes() const { return readFile(dir / "console.out").value_or("<unreadable>"); }
+    std::string runBytes() const { return memory::fileBytes("run.out").value_or("<unreadable>"); }
+    std::string consoleBytes() const { return memory::fileBytes("console.out").value_or("<unreadable>"); }
 };
 
 struct ScanCase {

@@ -7,10 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "state/run_state.h"
-#include "order/address_key.h"
-#include "support/test_files.h"
 #include "files/console.h"
+#include "order/address_key.h"
+#include "platform/in_memory.h"
+#include "state/run_state.h"
+#include "support/bytes.h"
 
 using namespace nl2veldran;
 
@@ -41,15 +42,14 @@ Text textOf(const std::string& s) { return Text(TextView(std::string_view(s))); 
 
 void insert(const std::string& line) { insertEntry(textOf(line)); }
 
-// Each test writes the run into files of its own temporary directory;
+// Each test writes the run into files of its own directory in memory;
 // takeWritten shows what reached runFile since the previous call.
 class SortedRunTest : public ::testing::Test {
 protected:
-    TempDir dir;
-    WorkingDirectory cwd{dir.path()};
     int fileNumber = 0;
 
     void SetUp() override {
+        memory::reset();
         takeStatus();
         openNextFile();
     }
@@ -70,7 +70,7 @@ protected:
 
     std::string takeWritten() {
         close(runFile);
-        std::string bytes = readFile(dir / fileName()).value_or("<unreadable>");
+        std::string bytes = memory::fileBytes(fileName()).value_or("<unreadable>");
         ++fileNumber;
         openNextFile();
         return bytes;

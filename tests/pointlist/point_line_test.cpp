@@ -4,10 +4,11 @@
 
 #include <string>
 
-#include "state/run_state.h"
-#include "order/sorted_run.h"
-#include "support/test_files.h"
 #include "files/console.h"
+#include "order/sorted_run.h"
+#include "platform/in_memory.h"
+#include "state/run_state.h"
+#include "support/bytes.h"
 
 using namespace nl2veldran;
 
@@ -16,10 +17,12 @@ namespace {
 const std::string Marker = "49-00Fehler => ";
 
 // Each point line goes through the sorted run into a working file, so the test
-// sees the line exactly as the run writes it.
+// sees the line exactly as the run writes it. Each test starts in an empty
+// directory in memory.
 class PointLineTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        memory::reset();
         takeStatus();
         ASSERT_EQ(sortedRun.count, 0) << "an earlier case left lines in the run";
         bind(runFile, "run.out");
@@ -38,15 +41,12 @@ protected:
         makePointLine(Text(line));
         flushRun();
         close(runFile);
-        std::string written = readFile(dir / "run.out").value_or("<unreadable>");
+        std::string written = memory::fileBytes("run.out").value_or("<unreadable>");
         if (written.size() >= 2 && written.compare(written.size() - 2, 2, "\r\n") == 0) {
             written.resize(written.size() - 2);
         }
         return written;
     }
-
-    TempDir dir;
-    WorkingDirectory inDir{dir.path()};
 };
 
 struct LineCase {
@@ -104,7 +104,7 @@ TEST_F(PointLineTest, EachBossGivesItsOwnAddressAndKey) {
     }
     flushRun();
     close(runFile);
-    EXPECT_EQ(visible(readFile(dir / "run.out").value_or("<unreadable>")),
+    EXPECT_EQ(visible(memory::fileBytes("run.out").value_or("<unreadable>")),
               visible("49-40#ORT (2:24.6/5.1)P\r\n"  // key 2:24: the net's dot cuts it
                       "49-40#ORT (2:2425/7.1)P\r\n"
                       "49-40#ORT (2:2426/5.1)P\r\n"

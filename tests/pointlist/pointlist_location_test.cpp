@@ -4,9 +4,10 @@
 
 #include <string>
 
-#include "state/run_state.h"
-#include "support/test_files.h"
 #include "files/console.h"
+#include "platform/in_memory.h"
+#include "state/run_state.h"
+#include "support/bytes.h"
 
 using namespace nl2veldran;
 
@@ -55,10 +56,12 @@ TEST(DayPart, CountsAWeekBackAndForthWithBorrowAndCarry) {
 }
 
 // locatePointlist writes to the console and opens in the working directory, so
-// each case runs in a fresh directory with the console going to a file there.
+// each case runs in a fresh directory in memory with the console going to a
+// file there.
 class PointlistLocationTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        memory::reset();
         takeStatus();
         bind(console, "console.out");
         openWrite(console);
@@ -71,11 +74,8 @@ protected:
 
     std::string consoleOutput() {
         close(console);
-        return readFile(dir / "console.out").value_or("<unreadable>");
+        return memory::fileBytes("console.out").value_or("<unreadable>");
     }
-
-    TempDir dir;
-    WorkingDirectory inDir{dir.path()};
 };
 
 struct NameCase {
@@ -112,8 +112,8 @@ TEST_F(PointlistLocationTest, TriesThreeNamesBuiltFromTheNodelistName) {
 }
 
 TEST_F(PointlistLocationTest, SameWeekIsOpenedAtOnce) {
-    writeFile(dir / "points24.123", "first line\r\n");
-    writeFile(dir / "points24.116", "earlier\r\n");
+    memory::putFile("points24.123", "first line\r\n");
+    memory::putFile("points24.116", "earlier\r\n");
     assign(nodelistName, "NODELIST.123");
     ASSERT_TRUE(locatePointlist());
     EXPECT_EQ(std::string(pointlistName.view()), "points24.123");
@@ -129,7 +129,7 @@ TEST_F(PointlistLocationTest, SameWeekIsOpenedAtOnce) {
 // file named by its first 79 characters instead.
 TEST_F(PointlistLocationTest, NameLongerThanALineFileKeepsIsAFailedTry) {
     const std::string front(75, 'X');
-    writeFile(dir / (front + "poin"), "decoy\r\n");
+    memory::putFile(front + "poin", "decoy\r\n");
     assign(nodelistName, TextView(front + "NODELIST.123"));
     EXPECT_FALSE(locatePointlist());
     EXPECT_EQ(visible(consoleOutput()),
@@ -141,8 +141,8 @@ TEST_F(PointlistLocationTest, NameLongerThanALineFileKeepsIsAFailedTry) {
 // A failure latched before the first query, here by a file other than the
 // point list, makes the first attempt count as failed although it opened.
 TEST_F(PointlistLocationTest, EarlierFailureSpoilsTheFirstAttempt) {
-    writeFile(dir / "points24.123", "same week\r\n");
-    writeFile(dir / "points24.116", "earlier week\r\n");
+    memory::putFile("points24.123", "same week\r\n");
+    memory::putFile("points24.116", "earlier week\r\n");
     bind(runFile, "VELDRAN.II1");
     openRead(runFile);  // no such file: latches a failure
     ASSERT_NE(fileStatus, 0);

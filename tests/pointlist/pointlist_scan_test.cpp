@@ -2,19 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include <cstddef>
 #include <string>
-#include <thread>
+#include <vector>
 
-#include "state/run_state.h"
-#include "order/sorted_run.h"
-#include "support/console_texts.h"
-#include "support/terminal.h"
-#include "support/test_files.h"
 #include "files/console.h"
+#include "order/sorted_run.h"
+#include "platform/in_memory.h"
+#include "state/run_state.h"
+#include "support/bytes.h"
+#include "support/console_texts.h"
 
 using namespace nl2veldran;
 
@@ -154,11 +151,14 @@ TEST(BossFormatAddress, TakenFromTheSecondFieldWithoutBlanks) {
     }
 }
 
-// Runs the scan on a point list in a fresh directory and captures the console
-// and VELDRAN.II2.
+// Runs the scan on a point list in a directory in memory, empty at the start
+// of each test, and captures the console and VELDRAN.II2.
 class PointlistScanTest : public ::testing::Test {
 protected:
-    void SetUp() override { startCase(); }
+    void SetUp() override {
+        memory::reset();
+        startCase();
+    }
 
     void startCase() {
         takeStatus();
@@ -173,7 +173,7 @@ protected:
     }
 
     void scan(const std::string& list) {
-        writeFile(dir / "points24.123", list);
+        memory::putFile("points24.123", list);
         assign(pointlistName, "points24.123");
         openSlot(listSlot, pointlistName, SlotMode::Read);
         ASSERT_EQ(takeStatus(), 0);
@@ -182,11 +182,8 @@ protected:
         close(console);
     }
 
-    std::string consoleOutput() { return readFile(dir / "console.out").value_or("<unreadable>"); }
-    std::string workingFile() { return readFile(dir / "VELDRAN.II2").value_or("<missing>"); }
-
-    TempDir dir;
-    WorkingDirectory inDir{dir.path()};
+    std::string consoleOutput() { return memory::fileBytes("console.out").value_or("<unreadable>"); }
+    std::string workingFile() { return memory::fileBytes("VELDRAN.II2").value_or("<missing>"); }
 };
 
 // The console of the phase around the line of nets met.
@@ -292,39 +289,37 @@ TEST_F(PointlistScanTest, FollowsBossLinesAndFlushesAtEachChangeOfNet) {
 }
 
 // The nets met reach a terminal as they are met, not when the list ends: the
-// list comes through a FIFO whose writer waits for each net on the terminal
-// before it writes more.
+// second net's boss line lies in the list's second block, so the first net
+// must have been handed to the terminal before that block is read, and the
+// second before the list's end is looked for.
 TEST_F(PointlistScanTest, EachNetReachesATerminalAtOnce) {
-    PseudoTerminal pty;
-    if (!pty.opened()) GTEST_SKIP() << "no pseudo terminal here";
-    ASSERT_EQ(mkfifo((dir / "points24.123").c_str(), 0644), 0);
-
-    std::string shown;
-    bool firstShown = false;
-    bool secondShown = false;
-    std::thread writer([&] {
-        int fifo = open((dir / "points24.123").c_str(), O_WRONLY);
-        if (fifo < 0) return;
-        const std::string first = "H1,abc,2401/1,x\r\n,1,P,Town A,O,49-6151-1,300\r\n";
-        const std::string second = "H1,abc,2402/1,x\r\n";
-        firstShown = write(fifo, first.data(), first.size()) == ssize_t(first.size()) &&
-                     pty.waitFor(shown, "2401 ");
-        secondShown = write(fifo, second.data(), second.size()) == ssize_t(second.size()) &&
-                      pty.waitFor(shown, "2402 ");
-        close(fifo);
-    });
-    bind(console, TextView(std::string_view(pty.path())));
+    std::string list = "H1,abc,2401/1,x\r\n,1,P,Town A,O,49-6151-1,300\r\n";
+    while (list.size() <= 8192) list += ";" + std::string(60, 'x') + "\r\n";
+    list += "H1,abc,2402/1,x\r\n";
+    memory::putFile("points24.123", list);
+    memory::putTerminal("tty");
+    close(console);
+    bind(console, "tty");
     openWrite(console);
     assign(pointlistName, "points24.123");
     openSlot(listSlot, pointlistName, SlotMode::Read);
+    ASSERT_EQ(takeStatus(), 0);
     startPointPhase();
+    std::size_t before = memory::events().size();
     scanPointlist();
-    writer.join();
-
-    EXPECT_TRUE(firstShown) << "the terminal showed: " << visible(shown);
-    EXPECT_TRUE(secondShown) << "the terminal showed: " << visible(shown);
     EXPECT_EQ(takeStatus(), 0);
-    close(console);
+
+    // The writes to the terminal after each read of the list, up to the next.
+    std::vector<int> writesAfterRead;
+    for (std::size_t i = before; i < memory::events().size(); ++i) {
+        const std::string& event = memory::events()[i];
+        if (event == "read points24.123") writesAfterRead.push_back(0);
+        else if (event == "write tty" && !writesAfterRead.empty()) ++writesAfterRead.back();
+    }
+    ASSERT_GE(writesAfterRead.size(), 2u) << "the list must take two reads at least";
+    EXPECT_EQ(writesAfterRead[0], 1) << "the first net waited for the second block";
+    EXPECT_GE(writesAfterRead[1], 1) << "the second net waited for the list's end";
+    EXPECT_EQ(visible(memory::fileBytes("tty").value_or("")), visible(phaseConsole("2401 2402 ")));
 }
 
 }  // namespace
