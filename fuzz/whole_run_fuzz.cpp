@@ -594,10 +594,10 @@ constexpr std::int64_t Newest = std::int64_t{1} << 60;
 
 // Names beside this week's list that must not be taken for it: `kind` 1 an
 // older list of the week before, 2 copies that are no lists, 3 lists whose
-// extension reads as a number only as the old Val read it, older, and this
-// week's list still packed, newer. All but the copy hold no net, so taking
+// extension reads as a number with a sign or in hex, older, and this week's
+// list still packed, newer. All but the copy hold no net, so taking
 // one of them changes the end of the run.
-void putDecoys(Setup& setup, int kind, const std::string& dir, const std::string& day) {
+void putDecoys(Setup& setup, int kind, const std::string& dir, const std::string& day, std::string_view nodelist) {
     switch (kind) {
         case 1:
             setup.files[dir + "NODELIST." + otherWeek(day, false)] = "";
@@ -606,9 +606,9 @@ void putDecoys(Setup& setup, int kind, const std::string& dir, const std::string
             setup.times[dir + "NODELIST.5"] = Oldest;
             break;
         case 2:
-            setup.files[dir + "NODELIST." + day + ".gz"] = setup.files[dir + "NODELIST." + day];
-            for (const char* name : {"NODELIST", "NODELIST.TXT", "NODELIST.12A", "NODELIST.Z5", "NODELIST.!12", "NODELIST.A1B",
-                                     "NODELIST.   ", "NODELIST.-", "NODELIST.$", "NODELIST.$G1"}) {
+            setup.files[dir + "NODELIST." + day + ".gz"] = std::string(nodelist);
+            for (const char* name : {"NODELIST", "NODELIST.TXT", "NODELIST.12A", "NODELIST.Z5", "NODELIST.!12",
+                                     "NODELIST.A1B", "NODELIST.   ", "NODELIST.-", "NODELIST.$", "NODELIST.$G1"}) {
                 setup.files[dir + name] = "";
             }
             // Longer than a name may be: passed over, however new.
@@ -664,7 +664,7 @@ Surroundings surroundingsOf(const Input& input, std::string_view bytes) {
     }
     if (flags & 0x08) s.setup.lockHeld = true;
     const int decoys = (names >> 4) & 3;
-    putDecoys(s.setup, decoys, dir, day);
+    putDecoys(s.setup, decoys, dir, day, input.nodelist);
     // Next week's list still packed: files are put in byte order, so it is
     // newer than NODELIST.ddd and older than nodelist.ddd.
     const std::string packed = "NODELIST.A" + otherWeek(day, true).substr(1);
@@ -804,7 +804,9 @@ int earlyExitCode(const Surroundings& s) {
 // what it took is the start of the answer a plain standard output gets.
 void checkAnswer(const Surroundings& s, const RunResult& run) {
     if (s.setup.output == Output::Plain) {
-        if (run.exitCode != ExitDone && run.exitCode != ExitInterrupted) fail("an answer ended with", std::to_string(run.exitCode));
+        if (run.exitCode != ExitDone && run.exitCode != ExitInterrupted) {
+            fail("an answer ended with", std::to_string(run.exitCode));
+        }
         bool version = s.setup.arguments[0] == "--version";
         if (version ? !beginsWith(run.console, "nl2veldran ") || run.console.find("\r\n") != run.console.size() - 2
                     : !beginsWith(run.console, "Aufruf: nl2veldran") || !endsWith(run.console, "255 abgebrochen\r\n")) {
@@ -816,12 +818,18 @@ void checkAnswer(const Surroundings& s, const RunResult& run) {
     plainOutput.output = Output::Plain;
     const RunResult answer = runIn(plainOutput);
     if (s.setup.output == Output::Closed) {
-        if (run.exitCode != ExitFileFailed || !run.console.empty()) fail("an answer to a closed output ended with", std::to_string(run.exitCode));
+        if (run.exitCode != ExitFileFailed || !run.console.empty()) {
+            fail("an answer to a closed output ended with", std::to_string(run.exitCode));
+        }
         return;
     }
     bool whole = s.setup.outputTaken >= answer.console.size();
-    if (run.exitCode != (whole ? answer.exitCode : ExitFileFailed)) fail("an answer cut short ended with", std::to_string(run.exitCode));
-    if (run.console != answer.console.substr(0, s.setup.outputTaken)) fail("an answer cut short is not the start of the answer");
+    if (run.exitCode != (whole ? answer.exitCode : ExitFileFailed)) {
+        fail("an answer cut short ended with", std::to_string(run.exitCode));
+    }
+    if (run.console != answer.console.substr(0, s.setup.outputTaken)) {
+        fail("an answer cut short is not the start of the answer");
+    }
 }
 
 // Whatever the surroundings, the lists stay as they were; a run answers, or
@@ -841,7 +849,9 @@ void checkRunIn(const Surroundings& s, const RunResult& run, const RunResult& pl
         code != ExitInterrupted) {
         fail("the converter ended with exit code", std::to_string(code));
     }
-    if (code == ExitNoNodelist && !s.findsNoList && !s.listingMayVanish) fail("a run whose nodelist is there found none");
+    if (code == ExitNoNodelist && !s.findsNoList && !s.listingMayVanish) {
+        fail("a run whose nodelist is there found none");
+    }
     if (code == ExitOtherRun && !s.setup.lockHeld) fail("a run alone in its directory met another");
     const bool nothingFails = s.setup.faults.empty() && s.setup.output != Output::Failing;
     std::optional<std::string> early = earlyEnding(s);
@@ -849,11 +859,14 @@ void checkRunIn(const Surroundings& s, const RunResult& run, const RunResult& pl
         checkAnswer(s, run);
     } else if (early && nothingFails) {
         if (code != earlyExitCode(s)) fail("a run that ends early ended with", std::to_string(code));
-        if (run.console != (s.setup.output == Output::Closed ? std::string() : *early)) fail("a run that ends early says", run.console);
+        if (run.console != (s.setup.output == Output::Closed ? std::string() : *early)) {
+            fail("a run that ends early says", run.console);
+        }
     } else if (early && code == ExitDone) {
         fail("a run that must end early converted");
     }
-    bool lockFails = s.setup.faults.size() == 1 && s.setup.faults[0].call == memory::Call::Lock && s.setup.faults[0].nth == 1;
+    bool lockFails =
+        s.setup.faults.size() == 1 && s.setup.faults[0].call == memory::Call::Lock && s.setup.faults[0].nth == 1;
     if (lockFails && !early && !s.answersOnly && s.setup.output == Output::Plain &&
         (code != ExitFileFailed || run.console != "Schreibfehler:VELDRAN.LCK\r\n")) {
         fail("a lock that fails is not named; the run said", run.console);
@@ -871,13 +884,16 @@ void checkRunIn(const Surroundings& s, const RunResult& run, const RunResult& pl
     const bool renames = !s.writesInPlace && !s.setup.outputReadOnly;
     if (nothingFails && !s.directoryInTheWay) {
         bool sameEnd = !s.setup.outputReadOnly && (moment != Moment::TemporarySwapped || !renames);
-        if (sameEnd && code != plain.exitCode) fail("surroundings that change nothing changed the exit code to", std::to_string(code));
+        if (sameEnd && code != plain.exitCode) {
+            fail("surroundings that change nothing changed the exit code to", std::to_string(code));
+        }
         if (s.setup.output == Output::Closed && !run.console.empty()) fail("a closed standard output took bytes");
         // A run that would convert fails at its output, and names it.
         bool failsAtOutput = s.setup.outputReadOnly || (renames && moment == Moment::TemporarySwapped);
-        if (failsAtOutput && plain.exitCode == ExitDone &&
-            (code != ExitFileFailed || (s.setup.output == Output::Plain && !endsWith(run.console, "Schreibfehler:VELDRAN.INP\r\n")))) {
-            fail("a VELDRAN.INP the run cannot write or that is not its own is not named; exit code", std::to_string(code));
+        bool named = s.setup.output != Output::Plain || endsWith(run.console, "Schreibfehler:VELDRAN.INP\r\n");
+        if (failsAtOutput && plain.exitCode == ExitDone && (code != ExitFileFailed || !named)) {
+            fail("a VELDRAN.INP that cannot be written or is not the run's own is not named; exit code",
+                 std::to_string(code));
         }
     }
     bool converted = code == ExitDone;

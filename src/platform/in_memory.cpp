@@ -423,7 +423,9 @@ EntryKind kindOf(std::string_view name) {
     return entry->node->terminal ? EntryKind::Other : entry->kind;
 }
 
-bool mayWriteTo(std::string_view name) { return kindOf(name) == EntryKind::PlainFile && !entryOf(name)->node->readOnly; }
+bool mayWriteTo(std::string_view name) {
+    return kindOf(name) == EntryKind::PlainFile && !entryOf(name)->node->readOnly;
+}
 
 bool mayReplace(std::string_view) { return !replaceRefused; }
 
