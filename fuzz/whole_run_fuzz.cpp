@@ -865,8 +865,9 @@ void checkRunIn(const Surroundings& s, const RunResult& run, const RunResult& pl
     } else if (early && code == ExitDone) {
         fail("a run that must end early converted");
     }
-    bool lockFails =
-        s.setup.faults.size() == 1 && s.setup.faults[0].call == memory::Call::Lock && s.setup.faults[0].nth == 1;
+    // A lock cut short by the interrupt ends the run as the interrupt does.
+    bool lockFails = s.setup.faults.size() == 1 && s.setup.faults[0].call == memory::Call::Lock &&
+                     s.setup.faults[0].nth == 1 && s.setup.faults[0].error != ErrorInterrupted;
     if (lockFails && !early && !s.answersOnly && s.setup.output == Output::Plain &&
         (code != ExitFileFailed || run.console != "Schreibfehler:VELDRAN.LCK\r\n")) {
         fail("a lock that fails is not named; the run said", run.console);
