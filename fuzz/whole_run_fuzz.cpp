@@ -768,7 +768,8 @@ Surroundings surroundingsOf(const Input& input, std::string_view bytes) {
         s.setup.files[MapFile] = std::string();
         s.oldOutput = std::string();
     }
-    s.writesInPlace = s.setup.outputIsTerminal || s.setup.replaceRefused;
+    // A directory that refuses to replace makes the merge write in place only over a file that is there.
+    s.writesInPlace = s.setup.outputIsTerminal || (s.setup.replaceRefused && s.oldOutput);
     for (std::size_t at = 5; at + 2 < bytes.size() && s.setup.faults.size() < 4; at += 3) {
         memory::Call call = CallKinds[byteAt(bytes, at) % std::size(CallKinds)];
         std::size_t nth = byteAt(bytes, at + 1) % 64 + 1;
