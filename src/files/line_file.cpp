@@ -6,6 +6,7 @@
 
 #include "files/console.h"
 #include "files/directory_search.h"
+#include "text/byte_words.h"
 
 namespace nl2veldran {
 

@@ -15,7 +15,7 @@ Text stepwiseNodeDialPrefix(Text t) {
     if (find("-", t) == 0) {
         // Area code and number only: the country is 49.
         setCharAt(t, find("@", t), '-');
-        t = concat("49@", t);
+        t = join({"49@", t});
     }
     t = slice(t, 1, find("-", t) - 1);
     t.append('#');
@@ -32,7 +32,7 @@ Text stepwisePointDialPrefix(Text t) {
     if (find("-", t) == 0) {
         if (!startsWith(t, "49")) {
             setCharAt(t, find("@", t), '-');
-            t = concat("49@", t);
+            t = join({"49@", t});
         } else if (t.length() <= 9) {
             // 49-... with too few digits to hold an area code.
             return Text(NoDialPrefix);
@@ -127,7 +127,7 @@ void putNodeDialPrefix(Text& prefix, TextView phone, const PhoneMarks& marks) {
     if (needsStepwiseRule(t)) {
         prefix = stepwiseNodeDialPrefix(Text(phone));
     } else if (t.firstDash < 0) {
-        prefix.store(NoDialPrefix);
+        assign(prefix, NoDialPrefix);
     } else {
         if (t.secondDash < 0) {
             prefix.append("49-");
@@ -149,7 +149,7 @@ void putPointDialPrefix(Text& prefix, TextView phone, const PhoneMarks& marks) {
         return;
     }
     if (!t.holdsDash) {
-        prefix.store(NoDialPrefix);
+        assign(prefix, NoDialPrefix);
         return;
     }
     if (t.secondDash >= 0) {
@@ -167,7 +167,7 @@ void putPointDialPrefix(Text& prefix, TextView phone, const PhoneMarks& marks) {
         prefix.append('#');
     } else if (t.length() <= 9) {
         // 49-... with too few digits to hold an area code.
-        prefix.store(NoDialPrefix);
+        assign(prefix, NoDialPrefix);
         return;
     } else {
         // 49-... without a second dash: keep four digits of area code.
@@ -187,13 +187,13 @@ bool hasUndashedCountryCode(TextView phone) {
 // One object returned from every path, so that it is built in the caller's
 // place instead of copied there.
 Text nodeDialPrefix(TextView phone, const PhoneMarks& marks) {
-    Text prefix(TextView{});
+    Text prefix;
     putNodeDialPrefix(prefix, phone, marks);
     return prefix;
 }
 
 Text pointDialPrefix(TextView phone, const PhoneMarks& marks) {
-    Text prefix(TextView{});
+    Text prefix;
     putPointDialPrefix(prefix, phone, marks);
     return prefix;
 }

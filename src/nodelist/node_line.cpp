@@ -52,7 +52,7 @@ void makeNodeLine(TextView line) {
     if (hubPending) mapLine.append('B');
     hostPending = false;
     hubPending = false;
-    Text key(TextView{});
+    Text key;
     bool fromParts =
         addressOpensLine(split, mapLine) && parts.keyed && addressKeyOfNode(parts.keyStart, node, key);
     if (!fromParts) key = addressKeyOf(mapLine);

@@ -23,10 +23,10 @@ void appendNodePart(Text& key, TextView node) {
 // padded to four digits.
 void makeKey(Text& key, TextView prefix, TextView node) {
     if (prefix.length > 6) {
-        key.store(sliceView(prefix, 1, 2));
+        assign(key, sliceView(prefix, 1, 2));
         key.append(sliceView(prefix, 4, 255));
     } else {
-        key.store(prefix);
+        assign(key, prefix);
     }
     appendNodePart(key, node);
 }
@@ -89,7 +89,7 @@ Text plainAddressKeyOf(TextView line) {
     TextView prefix(s.data, at.slash + 1);
     TextView node = sliceView(TextView(s.data, at.cut), at.slash + 2, 10);
 
-    Text key(TextView{});
+    Text key;
     makeKey(key, prefix, node);
     return key;
 }
@@ -110,7 +110,7 @@ Text addressKeyOf(TextView line) {
     int nodeStart = slash + 1;
     int nodeLength = cut - nodeStart < 10 ? cut - nodeStart : 10;
 
-    Text key(TextView{});
+    Text key;
     makeKey(key, prefix, TextView(line.data + nodeStart, nodeLength));
     return key;
 }
@@ -125,7 +125,7 @@ bool keyStartOfNet(TextView net, Text& start) {
     }
     if (odd) return false;
     // A four-digit net loses its first digit, so 2401 gives 2:401/.
-    start.store("2:");
+    assign(start, "2:");
     start.append(net.length == 4 ? sliceView(net, 2, 3) : net);
     start.append('/');
     return true;
@@ -138,7 +138,7 @@ bool addressKeyOfNode(const Text& keyStart, TextView node, Text& key) {
         odd |= (ch == '.') | (ch == ')');
     }
     if (odd) return false;
-    key.store(keyStart);
+    assign(key, keyStart);
     appendNodePart(key, sliceView(node, 1, 10));
     return true;
 }
@@ -148,7 +148,7 @@ bool addressOpensLine(const EntrySplit& split, const Text& mapLine) {
 }
 
 bool addressKeyOfParts(TextView net, TextView node, Text& key) {
-    Text start(TextView{});
+    Text start;
     return keyStartOfNet(net, start) && addressKeyOfNode(start, node, key);
 }
 

@@ -6,6 +6,7 @@
 #include "files/line_file.h"
 #include "order/address_key.h"
 #include "state/run_state.h"
+#include "text/byte_words.h"
 
 namespace nl2veldran {
 

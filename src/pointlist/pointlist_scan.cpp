@@ -76,7 +76,7 @@ BossAddress bossAddressOf(TextView line) {
     // The window follows the second comma; a line with only one reads from
     // its start, that comma turned into '*'.
     TextView window;
-    Text marked{TextView()};
+    Text marked;
     if (secondComma > 0) {
         window = sliceView(line, firstComma + secondComma + 1, 10);
     } else {
@@ -96,7 +96,7 @@ BossAddress bossFormatAddressOf(TextView line) {
     BossAddress boss{};
     int comma = find(",", line);
     TextView field = comma == 0 ? TextView() : firstFieldOf(sliceView(line, comma + 1, 255));
-    Text address(TextView{});
+    Text address;
     for (int i = 0; i < field.length; ++i) {
         if (field.data[i] != ' ') address.append(field.data[i]);
     }

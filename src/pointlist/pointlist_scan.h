@@ -32,9 +32,8 @@ PointListLine classifyPointListLine(TextView line);
 // characters of each. ofRegion is false for a boss outside the region, whose
 // points are skipped.
 struct BossAddress {
-    // Made for every boss line: empty, without clearing every cell first.
-    Text net{TextView()};
-    Text node{TextView()};
+    Text net;
+    Text node;
     bool ofRegion = true;
 };
 

@@ -1,16 +1,129 @@
-// Where a byte stands in the first 64 bytes of a text, as one bit per byte,
-// found eight bytes at a time. The searches that every line of a list passes
-// through (commas, dashes, the parts of an address) read their places off
-// these bits instead of testing byte after byte, which costs a mispredicted
-// branch at every hit.
+// Bytes handled a word at a time: moved in pieces of fixed size, capitalised
+// and compared eight at a time, and found as one bit per byte in a text's
+// first 64 bytes. The searches that every line of a list passes through
+// (commas, dashes, the parts of an address) read their places off these bits
+// instead of testing byte after byte, which costs a mispredicted branch at
+// every hit. Each helper gives what its byte-by-byte form would.
 #pragma once
 
 #include <bit>
 #include <cstdint>
+#include <cstring>
 
-#include "text/short_text.h"
+#include "text/text_view.h"
 
 namespace nl2veldran {
+
+// The eight bytes at `bytes` as one word, the first byte in the lowest bits
+// whatever the machine's byte order.
+inline std::uint64_t wordAt(const unsigned char* bytes) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes, sizeof word);
+    if constexpr (std::endian::native == std::endian::big) {
+        std::uint64_t reversed = 0;
+        for (int i = 0; i < 8; ++i, word >>= 8) reversed = (reversed << 8) | (word & 0xFF);
+        word = reversed;
+    }
+    return word;
+}
+
+// moveBytes for more than 64 bytes. Out of line, so that the compiler calls
+// the library for them instead of putting a string instruction in its place,
+// which is slow to start.
+void moveLongBytes(unsigned char* to, const unsigned char* from, int count);
+
+// Copies `count` bytes (0..255) from `from` to `to`; the two may overlap.
+// Most texts copied are a field or a map line, a few to 55 bytes long, where
+// a library call or a string instruction costs more than the bytes: up to 64
+// are moved in at most four loads and four stores of fixed size, each within
+// the `count` bytes, all loads before the stores.
+inline void moveBytes(unsigned char* to, const unsigned char* from, int count) {
+    struct Sixteen {
+        unsigned char bytes[16];
+    };
+    if (count > 64) {
+        moveLongBytes(to, from, count);
+    } else if (count > 16) {
+        // Four pieces of 16 that cover every length from 17 to 64, placed
+        // without a branch on the length, so lines of any of these lengths
+        // take the same path.
+        int second = count - 16 < 16 ? count - 16 : 16;
+        int third = count - 32 > 0 ? count - 32 : 0;
+        Sixteen first, middle, nearEnd, last;
+        std::memcpy(&first, from, 16);
+        std::memcpy(&middle, from + second, 16);
+        std::memcpy(&nearEnd, from + third, 16);
+        std::memcpy(&last, from + count - 16, 16);
+        std::memcpy(to, &first, 16);
+        std::memcpy(to + second, &middle, 16);
+        std::memcpy(to + third, &nearEnd, 16);
+        std::memcpy(to + count - 16, &last, 16);
+    } else if (count >= 8) {
+        std::uint64_t head, tail;
+        std::memcpy(&head, from, 8);
+        std::memcpy(&tail, from + count - 8, 8);
+        std::memcpy(to, &head, 8);
+        std::memcpy(to + count - 8, &tail, 8);
+    } else if (count >= 4) {
+        std::uint32_t head, tail;
+        std::memcpy(&head, from, 4);
+        std::memcpy(&tail, from + count - 4, 4);
+        std::memcpy(to, &head, 4);
+        std::memcpy(to + count - 4, &tail, 4);
+    } else if (count > 0) {
+        unsigned char first = from[0], middle = from[count / 2], last = from[count - 1];
+        to[0] = first;
+        to[count / 2] = middle;
+        to[count - 1] = last;
+    }
+}
+
+// a..z become A..Z; every other byte is returned unchanged.
+inline unsigned char upcase(unsigned char ch) {
+    return (ch >= 'a' && ch <= 'z') ? static_cast<unsigned char>(ch - 32) : ch;
+}
+
+// upcase on each byte of `word`, in any byte order: a byte below 128 whose
+// low seven bits reach 'a' but not '{' loses its 0x20 bit. Low seven bits
+// plus 0x1F or 0x05 never carry out of their byte.
+inline std::uint64_t upcaseEight(std::uint64_t word) {
+    constexpr std::uint64_t EveryByte = 0x0101010101010101u;
+    std::uint64_t low = word & (EveryByte * 0x7F);
+    std::uint64_t fromA = low + EveryByte * (0x80 - 'a');
+    std::uint64_t pastZ = low + EveryByte * (0x80 - 'z' - 1);
+    std::uint64_t lower = fromA & ~pastZ & ~word & (EveryByte * 0x80);
+    return word ^ (lower >> 2);
+}
+
+// Stores the `count` bytes at `from` with a..z capitalised at `to`; the two
+// are the same place or do not overlap. Eight bytes go at a time, the last
+// eight of a longer run once more, which changes nothing; four to seven
+// bytes go as two words of four that overlap, fewer as in moveBytes, all
+// read before any is stored. No byte outside the `count` is read or written.
+inline void upcaseBytes(unsigned char* to, const unsigned char* from, int count) {
+    if (count >= 8) {
+        for (int start = 0; start < count; start += 8) {
+            int base = start + 8 <= count ? start : count - 8;
+            std::uint64_t word;
+            std::memcpy(&word, from + base, 8);
+            word = upcaseEight(word);
+            std::memcpy(to + base, &word, 8);
+        }
+    } else if (count >= 4) {
+        std::uint32_t head, tail;
+        std::memcpy(&head, from, 4);
+        std::memcpy(&tail, from + count - 4, 4);
+        head = static_cast<std::uint32_t>(upcaseEight(head));
+        tail = static_cast<std::uint32_t>(upcaseEight(tail));
+        std::memcpy(to, &head, 4);
+        std::memcpy(to + count - 4, &tail, 4);
+    } else if (count > 0) {
+        unsigned char first = upcase(from[0]), middle = upcase(from[count / 2]), last = upcase(from[count - 1]);
+        to[0] = first;
+        to[count / 2] = middle;
+        to[count - 1] = last;
+    }
+}
 
 namespace byte_words_detail {
 

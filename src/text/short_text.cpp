@@ -4,10 +4,6 @@
 
 namespace nl2veldran {
 
-void moveLongBytes(unsigned char* to, const unsigned char* from, int count) {
-    std::memmove(to, from, static_cast<std::size_t>(count));
-}
-
 Text slice(TextView text, int start, int count) { return Text(sliceView(text, start, count)); }
 
 int findLonger(TextView pattern, TextView text) {
@@ -28,20 +24,14 @@ int findLonger(TextView pattern, TextView text) {
     return 0;
 }
 
-Text concat(TextView a, TextView b) {
-    Text result(a);
-    result.append(b);
-    return result;
-}
-
 Text join(std::initializer_list<TextView> parts) {
-    Text result(TextView{});
+    Text result;
     appendAll(result, parts);
     return result;
 }
 
 Text upcased(TextView text) {
-    Text result(TextView{});
+    Text result;
     appendUpcased(result, text);
     return result;
 }
