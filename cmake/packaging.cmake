@@ -112,7 +112,7 @@ find_program(NL2VELDRAN_FILE file)
 if(NL2VELDRAN_SHLIBDEPS AND NL2VELDRAN_FILE)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 else()
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libgcc-s1, libstdc++6")
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6")
 endif()
 
 include(CPack)

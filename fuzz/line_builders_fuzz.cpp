@@ -15,6 +15,7 @@
 #include "files/line_file.h"
 #include "order/address_key.h"
 #include "mapline/dial_prefix.h"
+#include "mapline/map_line.h"
 #include "order/sorted_run.h"
 #include "nodelist/node_line.h"
 #include "platform/in_memory.h"
@@ -115,8 +116,8 @@ void checkReader(unsigned char* buffer, int bufferSize, const std::vector<std::s
 void checkFastPaths(const Text& line) {
     LineMarks marks = portableLineMarksOf(line);
     LineMarks fast = lineMarksOf(line);
-    if (marks.commas != fast.commas || marks.dashes != fast.dashes || marks.ats != fast.ats ||
-        marks.openings != fast.openings || marks.covered != fast.covered) {
+    if (marks.commas != fast.commas || marks.dashes != fast.dashes || marks.odd != fast.odd ||
+        marks.covered != fast.covered) {
         fail("the marks of a line differ from the portable ones", asString(line));
     }
     EntrySplit split = splitEntryLine(line);
@@ -134,7 +135,39 @@ void checkFastPaths(const Text& line) {
         !equals(pointDialPrefix(split.fields.phone, split.phone), stepwisePointDialPrefix(Text(split.fields.phone)))) {
         fail("a dial prefix from the split's marks differs from the stepwise rule", asString(line));
     }
-    if (!equals(addressKeyOf(line), plainAddressKeyOf(line))) fail("the key differs from the plain key", asString(line));
+    Text plainKey = plainAddressKeyOf(line);
+    if (!equals(addressKeyOf(line), plainKey) || !equals(markedAddressKeyOf(line), plainKey)) {
+        fail("the key differs from the plain key", asString(line));
+    }
+
+    // Read where they stand in the line, with the rest of its cells behind them.
+    const unsigned char* cellsEnd = TextView(line).data + Text::capacity();
+    DialPrefix node;
+    DialPrefix point;
+    putNodeDialPrefix(node, split.fields.phone, split.phone, cellsEnd);
+    putPointDialPrefix(point, split.fields.phone, split.phone, cellsEnd);
+    if (!equals(node, stepwiseNodeDialPrefix(Text(split.fields.phone))) ||
+        !equals(point, stepwisePointDialPrefix(Text(split.fields.phone)))) {
+        fail("a dial prefix read in its line differs from the stepwise rule", asString(line));
+    }
+    Text head(fieldOf(line, 3));
+    MapLineParts parts{node, split.fields.location, head, split.fields.number, ")B", cellsEnd};
+    MapLineBytes built;
+    Text plain = plainMapLineOf(parts);
+    if (buildMapLine(parts, built) ? !equals(built, plain) : plain.length() != Text::capacity()) {
+        fail("the map line joined at once differs from the plain join", asString(line));
+    }
+    Text start;
+    TextView net = sliceView(split.fields.location, 1, 4);
+    if (keyStartOfNet(net, start)) {
+        Text inLine;
+        Text ofParts;
+        bool madeInLine = addressKeyOfNode(start, split.fields.number, inLine, cellsEnd);
+        bool madeOfParts = addressKeyOfParts(net, split.fields.number, ofParts);
+        if (madeInLine != madeOfParts || (madeInLine && !equals(inLine, ofParts))) {
+            fail("the key of a node read in its line differs from the key of its parts", asString(line));
+        }
+    }
 }
 
 // Checks that every CR of a written working file has its LF, that nothing

@@ -1,5 +1,8 @@
 #include "mapline/dial_prefix.h"
 
+#include <cassert>
+#include <cstring>
+
 #include "text/byte_words.h"
 
 namespace nl2veldran {
@@ -65,18 +68,29 @@ struct DashedPhone {
     int secondDash = -1;
 
     int length() const { return phone.length + (dashInserted ? 1 : 0); }
-    // Appends its first `count` characters to `text`.
-    void appendStart(Text& text, int count) const {
-        if (!dashInserted || count <= 2) {
-            text.append(sliceView(phone, 1, count));
-            return;
+    // Puts its first `count` characters at `to`; returns the end of them.
+    unsigned char* putStart(unsigned char* to, int count, const unsigned char* readableEnd) const {
+        if (!dashInserted || count <= 2) return putBytes(to, phone.data, count, readableEnd);
+        std::memcpy(to, "49-", 3);
+        return putBytes(to + 3, phone.data + 2, count - 3, readableEnd);
+    }
+
+    // Puts `count` bytes, in one store of 16 where they and those behind
+    // them are readable.
+    static unsigned char* putBytes(unsigned char* to, const unsigned char* from, int count,
+                                   const unsigned char* readableEnd) {
+        if (count > 0 && count <= 16 && readableEnd - from >= 16) {
+            unsigned char block[16];
+            std::memcpy(block, from, 16);
+            std::memcpy(to, block, 16);
+        } else {
+            moveBytes(to, from, count);
         }
-        text.append("49-");
-        text.append(sliceView(phone, 3, count - 3));
+        return to + count;
     }
 };
 
-DashedPhone dashedPhoneOf(TextView phone, const PhoneMarks& marks) {
+inline DashedPhone dashedPhoneOf(TextView phone, const PhoneMarks& marks) {
     DashedPhone t;
     t.phone = phone;
     t.dashInserted = hasUndashedCountryCode(phone);
@@ -118,84 +132,105 @@ DashedPhone dashedPhoneOf(TextView phone, const PhoneMarks& marks) {
 // would take a text past 255 characters.
 bool needsStepwiseRule(const DashedPhone& t) { return t.phone.length > 250 || t.holdsMark; }
 
+// The marker, the whole literal read in one store with its end.
+void putNoDialPrefix(DialPrefix& prefix) {
+    static_assert(sizeof("49-00Fehler => ") == 16, "the marker and its end fill one store");
+    std::memcpy(prefix.bytes, NoDialPrefix, 16);
+    prefix.length = 15;
+}
+
+void putText(DialPrefix& prefix, const Text& text) {
+    moveBytes(prefix.bytes, TextView(text).data, text.length());
+    prefix.length = text.length();
+}
+
+}  // namespace
+
 // In a field without '@' the rule's effect is plain: with two dashes or
 // more, the text before the second; with one, 49- and the text before it;
 // then "#". Most fields are made that way, and without the rule's copies.
-// `prefix` is empty on entry.
-void putNodeDialPrefix(Text& prefix, TextView phone, const PhoneMarks& marks) {
+void putNodeDialPrefix(DialPrefix& prefix, TextView phone, const PhoneMarks& marks, const unsigned char* readableEnd) {
     DashedPhone t = dashedPhoneOf(phone, marks);
     if (needsStepwiseRule(t)) {
-        prefix = stepwiseNodeDialPrefix(Text(phone));
-    } else if (t.firstDash < 0) {
-        assign(prefix, NoDialPrefix);
-    } else {
-        if (t.secondDash < 0) {
-            prefix.append("49-");
-            t.appendStart(prefix, t.firstDash);
-        } else {
-            t.appendStart(prefix, t.secondDash);
-        }
-        prefix.append('#');
+        putText(prefix, stepwiseNodeDialPrefix(Text(phone)));
+        return;
     }
+    if (t.firstDash < 0) {
+        putNoDialPrefix(prefix);
+        return;
+    }
+    unsigned char* to = prefix.bytes;
+    if (t.secondDash < 0) {
+        std::memcpy(to, "49-", 3);
+        to = t.putStart(to + 3, t.firstDash, readableEnd);
+    } else {
+        to = t.putStart(to, t.secondDash, readableEnd);
+    }
+    *to++ = '#';
+    prefix.length = static_cast<int>(to - prefix.bytes);
+    assert(prefix.length <= Text::capacity() && "a field of at most 250 characters gives no longer prefix");
 }
 
 // In a field without '@' the only '@' the rule makes marks the first dash,
-// so its steps can be taken on the positions of the dashes. `prefix` is
-// empty on entry.
-void putPointDialPrefix(Text& prefix, TextView phone, const PhoneMarks& marks) {
+// so its steps can be taken on the positions of the dashes.
+void putPointDialPrefix(DialPrefix& prefix, TextView phone, const PhoneMarks& marks, const unsigned char* readableEnd) {
     DashedPhone t = dashedPhoneOf(phone, marks);
     if (needsStepwiseRule(t)) {
-        prefix = stepwisePointDialPrefix(Text(phone));
+        putText(prefix, stepwisePointDialPrefix(Text(phone)));
         return;
     }
     if (!t.holdsDash) {
-        assign(prefix, NoDialPrefix);
+        putNoDialPrefix(prefix);
         return;
     }
+    unsigned char* bytes = prefix.bytes;
+    unsigned char* to = bytes;
     if (t.secondDash >= 0) {
         // The text before the second dash with its first dash marked '@';
         // the third character then becomes '-', which takes the mark back
         // only where the country code has two digits (1-212-... gives 1@-12#).
-        t.appendStart(prefix, t.secondDash);
-        setCharAt(prefix, t.firstDash + 1, '@');
-        prefix.append('#');
-        if (prefix.length() >= 3) setCharAt(prefix, 3, '-');
+        to = t.putStart(to, t.secondDash, readableEnd);
+        bytes[t.firstDash] = '@';
+        *to++ = '#';
+        if (to - bytes >= 3) bytes[2] = '-';
     } else if (!startsWith(phone, "49")) {
         // Area code and number only: the country is 49.
-        prefix.append("49-");
-        t.appendStart(prefix, t.firstDash);
-        prefix.append('#');
+        std::memcpy(to, "49-", 3);
+        to = t.putStart(to + 3, t.firstDash, readableEnd);
+        *to++ = '#';
     } else if (t.length() <= 9) {
         // 49-... with too few digits to hold an area code.
-        assign(prefix, NoDialPrefix);
+        putNoDialPrefix(prefix);
         return;
     } else {
         // 49-... without a second dash: keep four digits of area code.
-        t.appendStart(prefix, 7);
-        prefix.append('#');
+        to = t.putStart(to, 7, readableEnd);
+        *to++ = '#';
     }
+    int length = static_cast<int>(to - bytes);
     // The trunk prefix 0 of an area code is not dialled from abroad.
-    if (prefix.length() >= 4 && charAt(prefix, 4) == '0') deleteAt(prefix, 4, 1);
+    if (length >= 4 && bytes[3] == '0') {
+        moveBytes(bytes + 3, bytes + 4, length - 4);
+        --length;
+    }
+    prefix.length = length;
+    assert(prefix.length <= Text::capacity() && "a field of at most 250 characters gives no longer prefix");
 }
-
-}  // namespace
 
 bool hasUndashedCountryCode(TextView phone) {
     return startsWith(phone, "49") && !(phone.length >= 3 && phone.data[2] == '-');
 }
 
-// One object returned from every path, so that it is built in the caller's
-// place instead of copied there.
 Text nodeDialPrefix(TextView phone, const PhoneMarks& marks) {
-    Text prefix;
-    putNodeDialPrefix(prefix, phone, marks);
-    return prefix;
+    DialPrefix prefix;
+    putNodeDialPrefix(prefix, phone, marks, phone.data + phone.length);
+    return Text(prefix);
 }
 
 Text pointDialPrefix(TextView phone, const PhoneMarks& marks) {
-    Text prefix;
-    putPointDialPrefix(prefix, phone, marks);
-    return prefix;
+    DialPrefix prefix;
+    putPointDialPrefix(prefix, phone, marks, phone.data + phone.length);
+    return Text(prefix);
 }
 
 }  // namespace nl2veldran

@@ -15,6 +15,21 @@ inline constexpr const char* NoDialPrefix = "49-00Fehler => ";
 // follows it (4940-... for 49-40-...).
 bool hasUndashedCountryCode(TextView phone);
 
+// A dial prefix in storage of its own with room behind it, so that a map
+// line takes it in with a store of a fixed size.
+struct DialPrefix {
+    unsigned char bytes[Text::capacity() + 16];
+    int length = 0;
+
+    operator TextView() const { return TextView(bytes, length); }
+};
+
+// The prefixes below, put into `prefix`. The field lies in its entry line,
+// whose bytes may be read up to `readableEnd`: most fields are copied in
+// stores of 16 bytes then.
+void putNodeDialPrefix(DialPrefix& prefix, TextView phone, const PhoneMarks& marks, const unsigned char* readableEnd);
+void putPointDialPrefix(DialPrefix& prefix, TextView phone, const PhoneMarks& marks, const unsigned char* readableEnd);
+
 // The dial prefix of a node's phone field: country and area code with "#", or
 // NoDialPrefix when the field holds no dash. `marks` are the field's own when
 // known; otherwise they are found here.

@@ -2,6 +2,7 @@
 
 #include "order/address_key.h"
 #include "mapline/dial_prefix.h"
+#include "mapline/map_line.h"
 #include "order/sorted_run.h"
 #include "state/run_state.h"
 #include "text/fields.h"
@@ -31,32 +32,55 @@ const NetParts& partsOfNet() {
     return netParts;
 }
 
+// A host stands for its whole net: everything after the address's first "/"
+// is node 0.
+Text hostLineOf(TextView prefix, TextView location, const NetParts& parts, bool hub) {
+    Text mapLine(prefix);
+    appendUpcased(mapLine, location);
+    mapLine.append(sliceView(parts.head, 1, find("/", parts.head)));
+    mapLine.append("0)H");
+    if (hub) mapLine.append('B');
+    return mapLine;
+}
+
+// Places the line with the key made from the net's start and `node` when the
+// line's first "(2" is its address's own, else with the key read off the line.
+void insertNodeLine(TextView mapLine, bool opensLine, const NetParts& parts, TextView node,
+                    const unsigned char* readableEnd) {
+    Text key;
+    if (!(opensLine && parts.keyed && addressKeyOfNode(parts.keyStart, node, key, readableEnd))) {
+        key = addressKeyOf(mapLine);
+    }
+    insertEntry(mapLine, key);
+}
+
 }  // namespace
 
 void makeNodeLine(TextView line) {
     EntrySplit split = splitEntryLine(line);
     const EntryFields& fields = split.fields;
-    Text mapLine = nodeDialPrefix(fields.phone, split.phone);
-    appendUpcased(mapLine, fields.location);
+    const unsigned char* lineEnd = line.data + line.length;
+    DialPrefix prefix;
+    putNodeDialPrefix(prefix, fields.phone, split.phone, lineEnd);
     const NetParts& parts = partsOfNet();
-    TextView node = fields.number;
-    if (hostPending) {
-        // A host stands for its whole net: everything after the address's
-        // first "/" is node 0.
-        mapLine.append(sliceView(parts.head, 1, find("/", parts.head)));
-        mapLine.append("0)H");
-        node = "0";
-    } else {
-        appendAll(mapLine, {parts.head, node, ")"});
-    }
-    if (hubPending) mapLine.append('B');
+    bool host = hostPending;
+    bool hub = hubPending;
     hostPending = false;
     hubPending = false;
-    Text key;
-    bool fromParts =
-        addressOpensLine(split, mapLine) && parts.keyed && addressKeyOfNode(parts.keyStart, node, key);
-    if (!fromParts) key = addressKeyOf(mapLine);
-    insertEntry(mapLine, key);
+    if (host) {
+        Text mapLine = hostLineOf(prefix, fields.location, parts, hub);
+        TextView node = "0";
+        insertNodeLine(mapLine, addressOpensLine(split, mapLine), parts, node, node.data + node.length);
+        return;
+    }
+    MapLineParts lineParts{prefix, fields.location, parts.head, fields.number, hub ? ")B" : ")", lineEnd};
+    MapLineBytes built;
+    if (buildMapLine(lineParts, built)) {
+        insertNodeLine(built, !split.fieldsHoldOpening, parts, fields.number, lineParts.lineEnd);
+        return;
+    }
+    Text mapLine = plainMapLineOf(lineParts);
+    insertNodeLine(mapLine, addressOpensLine(split, mapLine), parts, fields.number, lineParts.lineEnd);
 }
 
 }  // namespace nl2veldran

@@ -88,7 +88,9 @@ bool scanRegion() {
     bool netFound = false;
     TextView line;
     while (keepScanning && readNextLineView(listFile, line, currentLine)) {
-        if (startsWith(line, ";")) continue;
+        // Comments, and the plain nodes of the nets before the region, which
+        // are neither ZONE nor HOST lines, are passed over where they stand.
+        if (startsWith(line, ";") || startsWith(line, ",")) continue;
         assign(currentLine, line);
         int comma = capitaliseKeyword();
         if (startsWith(currentLine, "ZONE")) takeZone(comma);

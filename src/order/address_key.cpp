@@ -1,6 +1,8 @@
 #include "order/address_key.h"
 
 #include <array>
+#include <cassert>
+#include <cstring>
 #include <cstdint>
 
 #include "text/byte_words.h"
@@ -94,7 +96,70 @@ Text plainAddressKeyOf(TextView line) {
     return key;
 }
 
+namespace {
+
+#if defined(__SSE2__)
+// The key of a line whose first '(' opens its first "(2" and whose text from
+// that '2' on lies in its last 16 bytes, as in every map line we build: only
+// the '(' are looked for in the line, then '.', ')' and '/' in those 16
+// bytes. False, with `key` untouched, for any other line.
+bool keyFromLineEnd(TextView line, Text& key) {
+    if (line.length < 16) return false;
+    std::uint64_t openings = byteMarksOf(line, std::array<unsigned char, 1>{'('})[0];
+    if (openings == 0) return false;
+    int from = lowestBit(openings) + 1;
+    if (from >= line.length || line.data[from] != '2' || line.length - from > 16) return false;
+    // The last 16 bytes with room behind them for the stores below; s, the
+    // text from the '2' on, starts at `at` among them.
+    unsigned char last[48] = {};
+    std::memcpy(last, line.data + line.length - 16, 16);
+    int at = from - (line.length - 16);
+    __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(last));
+    auto marksOf = [&](char ch) {
+        return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8(ch)))) >> at;
+    };
+    std::uint32_t dots = marksOf('.');
+    std::uint32_t closings = marksOf(')');
+    std::uint32_t slashes = marksOf('/');
+    int length = 16 - at;
+    int cut = dots != 0 ? lowestBit(dots) : closings != 0 ? lowestBit(closings) : length;
+    std::uint32_t slashesBefore = slashes & ((std::uint32_t{1} << cut) - 1);
+    int slash = slashesBefore == 0 ? -1 : lowestBit(slashesBefore);
+    const unsigned char* s = last + at;
+    int prefixLength = slash + 1;
+    int nodeLength = cut - prefixLength < 10 ? cut - prefixLength : 10;
+
+    // Put together with stores of fixed size, then stored once.
+    unsigned char built[48];
+    int keyLength = prefixLength;
+    if (prefixLength > 6) {
+        // A four-digit net loses its first digit.
+        std::memcpy(built, s, 2);
+        std::memcpy(built + 2, s + 3, 16);
+        keyLength = prefixLength - 1;
+    } else {
+        std::memcpy(built, s, 8);
+    }
+    std::memcpy(built + keyLength, "0000", 4);
+    int padding = nodeLength < 4 ? 4 - nodeLength : 0;
+    std::memcpy(built + keyLength + padding, s + prefixLength, 16);
+    assign(key, TextView(built, keyLength + padding + nodeLength));
+    return true;
+}
+#endif
+
+}  // namespace
+
 Text addressKeyOf(TextView line) {
+    if (line.length > 64) return plainAddressKeyOf(line);
+#if defined(__SSE2__)
+    Text key;
+    if (keyFromLineEnd(line, key)) return key;
+#endif
+    return markedAddressKeyOf(line);
+}
+
+Text markedAddressKeyOf(TextView line) {
     if (line.length > 64) return plainAddressKeyOf(line);
     auto [openings, twos, dots, closings, slashes] = byteMarksOf(line, KeyMarkBytes);
     // The first '(' that a '2' follows; the text from that '2' on.
@@ -131,15 +196,35 @@ bool keyStartOfNet(TextView net, Text& start) {
     return true;
 }
 
-bool addressKeyOfNode(const Text& keyStart, TextView node, Text& key) {
-    bool odd = false;
-    for (int i = 0; i < node.length; ++i) {
-        unsigned char ch = node.data[i];
-        odd |= (ch == '.') | (ch == ')');
+bool addressKeyOfNode(const Text& keyStart, TextView node, Text& key, const unsigned char* readableEnd) {
+    using namespace byte_words_detail;
+    // Every node of a list comes this way: the key is put together in fixed
+    // storage, the start read whole from its cells, and stored once.
+    unsigned char built[32];
+    int start = keyStart.length();
+    assert(start <= 8 && "a net's start of a key is \"2:\", three digits and \"/\" at most");
+    std::memcpy(built, TextView(keyStart).data, 8);
+    std::memcpy(built + start, "0000", 4);
+    int length = node.length < 10 ? node.length : 10;
+    int padding = length < 4 ? 4 - length : 0;
+    if (node.length > 0 && node.length <= 8 && readableEnd - node.data >= 16) {
+        // A node number of up to eight bytes with its line behind it: tested
+        // and copied as whole words, without a branch on its length. An empty
+        // one lies in no line.
+        std::uint64_t word = wordAt(node.data);
+        std::uint64_t ofNode = node.length == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * node.length)) - 1;
+        if (((topBitsEqualTo(word, '.') | topBitsEqualTo(word, ')')) & ofNode) != 0) return false;
+        std::memcpy(built + start + padding, node.data, 16);
+    } else {
+        bool odd = false;
+        for (int i = 0; i < node.length; ++i) {
+            unsigned char ch = node.data[i];
+            odd |= (ch == '.') | (ch == ')');
+        }
+        if (odd) return false;
+        moveBytes(built + start + padding, node.data, length);
     }
-    if (odd) return false;
-    assign(key, keyStart);
-    appendNodePart(key, sliceView(node, 1, 10));
+    assign(key, TextView(built, start + padding + length));
     return true;
 }
 
@@ -149,7 +234,7 @@ bool addressOpensLine(const EntrySplit& split, const Text& mapLine) {
 
 bool addressKeyOfParts(TextView net, TextView node, Text& key) {
     Text start;
-    return keyStartOfNet(net, start) && addressKeyOfNode(start, node, key);
+    return keyStartOfNet(net, start) && addressKeyOfNode(start, node, key, node.data + node.length);
 }
 
 }  // namespace nl2veldran

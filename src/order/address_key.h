@@ -8,9 +8,15 @@
 
 namespace nl2veldran {
 
-// The key of `line`, for a line of at most 64 bytes (every map line) read off
-// the places of '(', '2', '.', ')' and '/' found in one pass.
+// The key of `line`. Where its first '(' opens its first "(2" and the text
+// from there lies in the line's last 16 bytes, as in every map line we
+// build, the key is read off those 16 bytes (with SSE2); otherwise as
+// markedAddressKeyOf reads it.
 Text addressKeyOf(TextView line);
+
+// The key of a line of at most 64 bytes (every map line) read off the places
+// of '(', '2', '.', ')' and '/' found in one pass; longer lines go step by step.
+Text markedAddressKeyOf(TextView line);
 
 // The key step by step: the text from the first "(2" on (the whole line when
 // there is none), cut before its first '.', else its first ')'; up to its
@@ -31,9 +37,10 @@ bool addressKeyOfParts(TextView net, TextView node, Text& key);
 // addressKeyOfParts in two steps, for a net whose nodes follow one another:
 // the start of the key that the net gives ("2:", the net without the first
 // digit of a four-digit one, "/"), false when the net cannot give one; then
-// the key of one node from that start, false when the node cannot.
+// the key of one node from that start, false when the node cannot. The
+// node's bytes may be read up to `readableEnd`: the end of its entry line.
 bool keyStartOfNet(TextView net, Text& start);
-bool addressKeyOfNode(const Text& keyStart, TextView node, Text& key);
+bool addressKeyOfNode(const Text& keyStart, TextView node, Text& key, const unsigned char* readableEnd);
 
 // True when the first "(2" of `mapLine`, built from `split` as dial prefix,
 // location and address, is its address's own and nothing of the line was

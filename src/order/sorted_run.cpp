@@ -88,8 +88,7 @@ void writeHead() {
 }
 
 // Moves the places back to the start of their arrays once they reach the end.
-void makeRoomForAPlace() {
-    if (sortedRun.first + sortedRun.count < RunPlaces) return;
+void movePlacesBack() {
     std::size_t count = sortedRun.count;
     if (sortedRun.ready) {
         std::memmove(sortedRun.readyAt, sortedRun.readyAt + sortedRun.first, sizeof(int) * count);
@@ -98,6 +97,10 @@ void makeRoomForAPlace() {
         std::memmove(sortedRun.held, sortedRun.held + sortedRun.first, sizeof(RunEntry*) * count);
     }
     sortedRun.first = 0;
+}
+
+void makeRoomForAPlace() {
+    if (sortedRun.first + sortedRun.count >= RunPlaces) movePlacesBack();
 }
 
 // Keeps a line that comes in key order as ready bytes at the last place.

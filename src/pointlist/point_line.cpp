@@ -2,6 +2,7 @@
 
 #include "order/address_key.h"
 #include "mapline/dial_prefix.h"
+#include "mapline/map_line.h"
 #include "order/sorted_run.h"
 #include "state/run_state.h"
 #include "text/fields.h"
@@ -27,7 +28,8 @@ const BossParts& partsOfBoss() {
         boss.net = currentNet;
         boss.node = bossNode;
         boss.made = true;
-        boss.head = join({" (2:", currentNet, "/", bossNode, "."});
+        assign(boss.head, " (2:");
+        appendAll(boss.head, {currentNet, "/", bossNode, "."});
         boss.keyed = addressKeyOfParts(currentNet, bossNode, boss.key);
     }
     return boss;
@@ -38,11 +40,22 @@ const BossParts& partsOfBoss() {
 void makePointLine(TextView line) {
     EntrySplit split = splitEntryLine(line);
     const EntryFields& fields = split.fields;
-    Text mapLine = pointDialPrefix(fields.phone, split.phone);
-    appendUpcased(mapLine, fields.location);
+    const unsigned char* lineEnd = line.data + line.length;
+    DialPrefix prefix;
+    putPointDialPrefix(prefix, fields.phone, split.phone, lineEnd);
     const BossParts& parts = partsOfBoss();
-    appendAll(mapLine, {parts.head, fields.number, ")P"});
+    MapLineParts lineParts{prefix, fields.location, parts.head, fields.number, ")P", lineEnd};
+    MapLineBytes built;
     // The points of a boss share its key, unless the line hides its address.
+    if (buildMapLine(lineParts, built)) {
+        if (parts.keyed && !split.fieldsHoldOpening) {
+            insertEntry(built, parts.key);
+        } else {
+            insertEntry(built, addressKeyOf(built));
+        }
+        return;
+    }
+    Text mapLine = plainMapLineOf(lineParts);
     if (parts.keyed && addressOpensLine(split, mapLine)) {
         insertEntry(mapLine, parts.key);
     } else {

@@ -57,9 +57,10 @@ void takeBoss(const BossAddress& boss) {
 }  // namespace
 
 PointListLine classifyPointListLine(TextView line) {
-    int comma = find(",", line);
+    if (line.length <= 0) return PointListLine{PointListLineKind::Other, TextView()};
     // Most lines are plain points.
-    if (comma == 1) return PointListLine{PointListLineKind::Point, sliceView(line, 1, 255)};
+    if (line.data[0] == ',') return PointListLine{PointListLineKind::Point, line};
+    int comma = find(",", line);
     if (comma > 0 && isPointKeyword(sliceView(line, 1, comma - 1))) {
         return PointListLine{PointListLineKind::Point, sliceView(line, comma, 255)};
     }

@@ -47,6 +47,30 @@ EntryFields fieldsFromCommas(TextView line, std::uint64_t commas, int covered) {
 EntrySplit splitEntryLine(TextView line) {
     LineMarks marks = lineMarksOf(line);
     EntrySplit split;
+    // As a rule all six commas stand among the marked bytes: the fields and
+    // their marks are then read off the bits without a test per comma.
+    std::uint64_t commas = marks.commas;
+    int comma[6];
+    for (int& at : comma) {
+        at = lowestBit(commas);
+        commas &= commas - 1;
+    }
+    if (comma[5] < 64) {
+        auto field = [&](int k) { return TextView(line.data + comma[k - 2] + 1, comma[k - 1] - comma[k - 2] - 1); };
+        split.fields = EntryFields{field(2), field(4), field(6)};
+        int phoneStart = comma[4] + 1;
+        int locationStart = comma[2] + 1;
+        split.phone.known = true;
+        split.phone.dashes = marksWithin(marks.dashes, phoneStart, split.fields.phone.length);
+        // '@' and '(' all but never stand in a location, an operator's name
+        // or a phone: one look from the location to the phone's end, and the
+        // two fields are searched only when it finds one.
+        if (marksWithin(marks.odd, locationStart, comma[5] - locationStart) != 0) {
+            split.phone.holdsAt = holdsByte(split.fields.phone, '@');
+            split.fieldsHoldOpening = holdsByte(split.fields.location, '(') || holdsByte(split.fields.phone, '(');
+        }
+        return split;
+    }
     split.fields = fieldsFromCommas(line, marks.commas, marks.covered);
     TextView phone = split.fields.phone;
     TextView location = split.fields.location;
@@ -62,12 +86,19 @@ EntrySplit splitEntryLine(TextView line) {
     if (phoneStart >= 0) {
         split.phone.known = true;
         split.phone.dashes = marksWithin(marks.dashes, phoneStart, phone.length);
-        split.phone.holdsAt = marksWithin(marks.ats, phoneStart, phone.length) != 0;
     }
+    // '@' and '(' all but never stand in a location, an operator's name or a
+    // phone: one look over the three, and the two fields are searched only
+    // when it finds one.
+    bool odd = true;
     if (phoneStart >= 0 && locationStart >= 0) {
-        split.fieldsHoldOpening = marksWithin(marks.openings, locationStart, location.length) != 0 ||
-                                  marksWithin(marks.openings, phoneStart, phone.length) != 0;
-    } else {
+        int from = locationStart < phoneStart ? locationStart : phoneStart;
+        int to = locationStart + location.length > phoneStart + phone.length ? locationStart + location.length
+                                                                              : phoneStart + phone.length;
+        odd = marksWithin(marks.odd, from, to - from) != 0;
+    }
+    if (odd) {
+        split.phone.holdsAt = holdsByte(phone, '@');
         split.fieldsHoldOpening = holdsByte(location, '(') || holdsByte(phone, '(');
     }
     return split;

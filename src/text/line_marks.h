@@ -82,17 +82,16 @@ inline ByteMarks<N> byteMarksOf(TextView text, const std::array<unsigned char, N
 }
 
 struct LineMarks {
-    std::uint64_t commas = 0;    // bit i: byte i is ','
-    std::uint64_t dashes = 0;    // '-'
-    std::uint64_t ats = 0;       // '@'
-    std::uint64_t openings = 0;  // '('
-    int covered = 0;             // the bits stand for bytes 0 .. covered-1: the line's first 64
+    std::uint64_t commas = 0;  // bit i: byte i is ','
+    std::uint64_t dashes = 0;  // '-'
+    std::uint64_t odd = 0;     // '@' or '(': either sends a field to the plain rules
+    int covered = 0;           // the bits stand for bytes 0 .. covered-1: the line's first 64
 };
 
 inline constexpr std::array<unsigned char, 4> LineMarkBytes = {',', '-', '@', '('};
 
 inline LineMarks lineMarksFrom(const ByteMarks<4>& marks, TextView line) {
-    return LineMarks{marks[0], marks[1], marks[2], marks[3], line.length < 64 ? line.length : 64};
+    return LineMarks{marks[0], marks[1], marks[2] | marks[3], line.length < 64 ? line.length : 64};
 }
 
 // The marks of a line byte by byte, eight bytes at a time, sixteen at a time
@@ -102,11 +101,43 @@ inline LineMarks portableLineMarksOf(TextView line) {
     return lineMarksFrom(wordByteMarksOf(line, LineMarkBytes), line);
 }
 #if defined(__SSE2__)
+// Every entry line of a list comes this way: '@' and '(' share one mark, and
+// a line of 64 bytes or more is read in four blocks at fixed places.
 inline LineMarks vectorLineMarksOf(TextView line) {
-    return lineMarksFrom(vectorByteMarksOf(line, LineMarkBytes), line);
+    const __m128i comma = _mm_set1_epi8(',');
+    const __m128i dash = _mm_set1_epi8('-');
+    const __m128i at = _mm_set1_epi8('@');
+    const __m128i opening = _mm_set1_epi8('(');
+    LineMarks marks;
+    marks.covered = line.length < 64 ? line.length : 64;
+    auto mark = [&](int base) {
+        __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data + base));
+        auto bits = [&](__m128i equal) {
+            return std::uint64_t{static_cast<std::uint32_t>(_mm_movemask_epi8(equal))} << base;
+        };
+        marks.commas |= bits(_mm_cmpeq_epi8(block, comma));
+        marks.dashes |= bits(_mm_cmpeq_epi8(block, dash));
+        marks.odd |= bits(_mm_or_si128(_mm_cmpeq_epi8(block, at), _mm_cmpeq_epi8(block, opening)));
+    };
+    if (line.length >= 64) {
+        mark(0);
+        mark(16);
+        mark(32);
+        mark(48);
+        return marks;
+    }
+    for (int start = 0; start < marks.covered; start += 16) {
+        mark(start + 16 <= marks.covered ? start : marks.covered - 16);
+    }
+    return marks;
 }
 #endif
-inline LineMarks lineMarksOf(TextView line) { return lineMarksFrom(byteMarksOf(line, LineMarkBytes), line); }
+inline LineMarks lineMarksOf(TextView line) {
+#if defined(__SSE2__)
+    if (line.length >= 16) return vectorLineMarksOf(line);
+#endif
+    return portableLineMarksOf(line);
+}
 
 // The bits of `bits` that stand for bytes from..from+count-1, moved down to
 // bit 0; `from` and `count` lie within the covered bytes.

@@ -139,19 +139,24 @@ Order compareLonger(TextView a, TextView b);
 inline Order compare(TextView a, TextView b) {
     int shorter = a.length < b.length ? a.length : b.length;
     if (shorter > 16) return compareLonger(a, b);
-    int i = 0;
     if (shorter >= 8) {
         // Keys of one net share their first eight bytes as a rule: those are
-        // compared at once, and the first that differs is found in the XOR.
+        // compared at once, then the last eight of the shorter length, which
+        // overlap them; the first that differs is found in the XOR.
+        int from = 0;
         std::uint64_t differ = wordAt(a.data) ^ wordAt(b.data);
+        if (differ == 0) {
+            from = shorter - 8;
+            differ = wordAt(a.data + from) ^ wordAt(b.data + from);
+        }
         if (differ != 0) {
-            int at = std::countr_zero(differ) / 8;
+            int at = from + std::countr_zero(differ) / 8;
             return a.data[at] < b.data[at] ? Order::Less : Order::Greater;
         }
-        i = 8;
-    }
-    for (; i < shorter; ++i) {
-        if (a.data[i] != b.data[i]) return a.data[i] < b.data[i] ? Order::Less : Order::Greater;
+    } else {
+        for (int i = 0; i < shorter; ++i) {
+            if (a.data[i] != b.data[i]) return a.data[i] < b.data[i] ? Order::Less : Order::Greater;
+        }
     }
     if (a.length < b.length) return Order::Less;
     if (a.length > b.length) return Order::Greater;
@@ -159,15 +164,24 @@ inline Order compare(TextView a, TextView b) {
 }
 
 // Nets, nodes and keywords are compared for every line: up to eight bytes
-// go byte by byte in place, where a library call costs more.
+// go in place, where a library call costs more, as two pieces of fixed size
+// that cover them (overlapping where the length is not twice a piece).
 inline bool equals(TextView a, TextView b) {
     if (a.length != b.length) return false;
-    if (a.length <= 8) {
-        unsigned char differ = 0;
-        for (int i = 0; i < a.length; ++i) differ |= static_cast<unsigned char>(a.data[i] ^ b.data[i]);
-        return differ == 0;
+    int n = a.length;
+    if (n >= 4 && n <= 8) {
+        std::uint32_t a1, a2, b1, b2;
+        std::memcpy(&a1, a.data, 4);
+        std::memcpy(&a2, a.data + n - 4, 4);
+        std::memcpy(&b1, b.data, 4);
+        std::memcpy(&b2, b.data + n - 4, 4);
+        return ((a1 ^ b1) | (a2 ^ b2)) == 0;
     }
-    return std::memcmp(a.data, b.data, static_cast<std::size_t>(a.length)) == 0;
+    if (n < 4) {
+        if (n == 0) return true;
+        return ((a.data[0] ^ b.data[0]) | (a.data[n / 2] ^ b.data[n / 2]) | (a.data[n - 1] ^ b.data[n - 1])) == 0;
+    }
+    return std::memcmp(a.data, b.data, static_cast<std::size_t>(n)) == 0;
 }
 
 // The text with a..z capitalised.

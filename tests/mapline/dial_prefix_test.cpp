@@ -109,8 +109,15 @@ TEST(DialPrefix, FastRulesEqualTheStepwiseRulesOnAMillionFields) {
         TextView phone = split.fields.phone;
         Text node = stepwiseNodeDialPrefix(Text(phone));
         Text point = stepwisePointDialPrefix(Text(phone));
+        // Read where it stands, with the rest of the line's cells behind it.
+        const unsigned char* cellsEnd = TextView(line).data + Text::capacity();
+        DialPrefix nodeInLine;
+        DialPrefix pointInLine;
+        putNodeDialPrefix(nodeInLine, phone, split.phone, cellsEnd);
+        putPointDialPrefix(pointInLine, phone, split.phone, cellsEnd);
         bool same = equals(nodeDialPrefix(phone), node) && equals(nodeDialPrefix(phone, split.phone), node) &&
-                    equals(pointDialPrefix(phone), point) && equals(pointDialPrefix(phone, split.phone), point);
+                    equals(nodeInLine, node) && equals(pointDialPrefix(phone), point) &&
+                    equals(pointDialPrefix(phone, split.phone), point) && equals(pointInLine, point);
         if (!same) {
             ++differences;
             ADD_FAILURE() << "phone field '" << Text(phone).view() << "'";

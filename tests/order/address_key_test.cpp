@@ -51,6 +51,7 @@ TEST(AddressKey, KeyOfEachLine) {
     for (const KeyCase& c : keyCases) {
         SCOPED_TRACE(c.line);
         EXPECT_EQ(addressKeyOf(Text(c.line)).view(), c.key);
+        EXPECT_EQ(markedAddressKeyOf(Text(c.line)).view(), c.key);
         EXPECT_EQ(plainAddressKeyOf(Text(c.line)).view(), c.key);
     }
 }
@@ -124,22 +125,39 @@ TEST(AddressKey, FastKeysEqualThePlainKeyOnAMillionTexts) {
         std::string text = randomKeyedText(random);
         Text line{TextView(std::string_view(text))};
         Text plain = plainAddressKeyOf(line);
-        if (!equals(addressKeyOf(line), plain)) {
+        if (!equals(addressKeyOf(line), plain) || !equals(markedAddressKeyOf(line), plain)) {
             ++differences;
-            ADD_FAILURE() << "key of '" << text << "': " << addressKeyOf(line).view() << ", step by step " << plain.view();
+            ADD_FAILURE() << "key of '" << text << "': " << addressKeyOf(line).view() << ", from the marks "
+                          << markedAddressKeyOf(line).view() << ", step by step " << plain.view();
         }
     }
     for (int i = 0; i < 1000000 && differences < 10; ++i) {
         std::string net = std::to_string(random() % 3000);
         std::string node = std::to_string(random() % 200000);
         if (random() % 16 == 0) node.clear();
+        if (random() % 8 == 0) node.insert(random() % (node.size() + 1), random() % 2 ? "." : ")");
         std::string line = "49-40#ORT (2:" + net + "/" + node + (random() % 2 ? ")" : ".7)P");
-        Text key;
-        if (!addressKeyOfParts(std::string_view(net), std::string_view(node), key)) continue;
         Text plain = plainAddressKeyOf(Text(TextView(std::string_view(line))));
-        if (!equals(key, plain)) {
+        Text key;
+        bool odd = node.find_first_of(".)") != std::string::npos;
+        if (addressKeyOfParts(std::string_view(net), std::string_view(node), key) != !odd ||
+            (!odd && !equals(key, plain))) {
             ++differences;
             ADD_FAILURE() << "key of the parts of '" << line << "': " << key.view() << ", step by step " << plain.view();
+        }
+        // A node read where it stands in its entry line, with the line
+        // behind it: the node's bytes are looked at as whole words.
+        Text start;
+        if (!keyStartOfNet(std::string_view(net), start)) continue;
+        std::string entry = "," + node + ",Sys,Ort,Op,49-40-1234,9600,CM";
+        TextView inEntry(reinterpret_cast<const unsigned char*>(entry.data()) + 1, static_cast<int>(node.size()));
+        Text inPlace;
+        bool made = addressKeyOfNode(start, inEntry, inPlace,
+                                     reinterpret_cast<const unsigned char*>(entry.data()) + entry.size());
+        if (made != !odd || (made && !equals(inPlace, plain))) {
+            ++differences;
+            ADD_FAILURE() << "key of the node in '" << entry << "' of net " << net << ": " << inPlace.view()
+                          << ", step by step " << plain.view();
         }
     }
 }

@@ -13,8 +13,7 @@ using namespace nl2veldran;
 namespace {
 
 bool sameMarks(const LineMarks& a, const LineMarks& b) {
-    return a.commas == b.commas && a.dashes == b.dashes && a.ats == b.ats && a.openings == b.openings &&
-           a.covered == b.covered;
+    return a.commas == b.commas && a.dashes == b.dashes && a.odd == b.odd && a.covered == b.covered;
 }
 
 // Whether the field holds `ch`, byte by byte.
