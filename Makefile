@@ -6,9 +6,10 @@ RELEASE_DIR ?= build-release
 PACKAGE_DIR ?= build-package
 WINDOWS_DIR ?= build-windows
 FUZZ_SECONDS ?= 30
+FUZZ_TARGETS ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: build demo test test-sanitize fuzz bench windows test-windows package package-deb package-windows clean
+.PHONY: build demo test test-sanitize fuzz fuzz-coverage bench windows test-windows package package-deb package-windows clean
 
 build:
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -37,9 +38,13 @@ test-sanitize:
 	cmake --build $(SANITIZE_DIR) -j $(JOBS)
 	cd $(SANITIZE_DIR) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
 
-# Runs each fuzz target for FUZZ_SECONDS (needs clang).
+# Runs each fuzz target for FUZZ_SECONDS, or those named in FUZZ_TARGETS (needs clang).
 fuzz:
-	scripts/fuzz.sh $(FUZZ_DIR) $(FUZZ_SECONDS)
+	JOBS=$(JOBS) scripts/fuzz.sh $(FUZZ_DIR) $(FUZZ_SECONDS) $(FUZZ_TARGETS)
+
+# What whole_run's corpus reaches of the converter, by llvm-cov (needs clang and llvm).
+fuzz-coverage:
+	JOBS=$(JOBS) scripts/fuzz-coverage.sh $(FUZZ_DIR)
 
 # Release build, generated lists, timings against the I/O floor, peak memory, checksums, micro-benchmarks.
 bench:

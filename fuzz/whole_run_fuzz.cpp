@@ -126,14 +126,33 @@ struct RunResult {
     std::optional<std::string> pointLines;
 };
 
+// Standard output as the run finds it: taking all, closed at the start, or
+// failing once it took `outputTaken` bytes, as a pipe whose reader went away.
+enum class Output { Plain, Closed, Failing };
+
+// What happens at the rename of the new VELDRAN.INP: another program puts a
+// file of its own under VELDRAN.TMP just before, or the keyboard interrupt is
+// pressed just after it or while it is made. Either press comes too late: the
+// lines are complete, and the run is done.
+enum class Moment { None, TemporarySwapped, InterruptAfter, InterruptDuring };
+const std::string SwappedBytes = "another program's file\r\n";
+
 // Everything present before the converter starts: files put and what to do
 // to the platform. The plain run has the lists under their usual names only.
 struct Setup {
     std::map<std::string, std::string> files;
+    std::map<std::string, std::int64_t> times;  // modification times other than the order put
+    Output output = Output::Plain;
+    std::size_t outputTaken = 0;
     std::vector<std::string> directories;
     std::vector<std::string> arguments;
     std::optional<std::size_t> diskRoom;
     bool lockHeld = false;
+    Moment moment = Moment::None;
+    std::vector<std::string> timesUnknown;
+    bool outputIsTerminal = false;   // VELDRAN.INP stands for a terminal
+    bool outputReadOnly = false;     // the user may not write VELDRAN.INP
+    bool replaceRefused = false;     // the directory lets no file be replaced
     struct Fault {
         memory::Call call;
         std::size_t nth;
@@ -152,7 +171,14 @@ Setup plainSetup(const Input& input) {
 RunResult runIn(const Setup& setup) {
     startAsNewProcess();
     for (const auto& [name, bytes] : setup.files) memory::putFile(name, bytes);
+    for (const auto& [name, time] : setup.times) memory::setModified(name, time);
+    for (const std::string& name : setup.timesUnknown) memory::forgetModified(name);
+    if (setup.outputIsTerminal) memory::putTerminal(MapFile);
+    if (setup.outputReadOnly) memory::makeReadOnly(MapFile);
+    if (setup.replaceRefused) memory::refuseReplace();
     for (const std::string& name : setup.directories) memory::putDirectory(name);
+    if (setup.output == Output::Closed) memory::closeStandardOutput();
+    if (setup.output == Output::Failing) memory::failStandardOutput(setup.outputTaken, EPIPE);
     if (setup.lockHeld) lockForRun(LockFile);
     if (setup.diskRoom) memory::limitWrites(*setup.diskRoom);
     for (const Setup::Fault& fault : setup.faults) {
@@ -163,10 +189,13 @@ RunResult runIn(const Setup& setup) {
         }
     }
     RunResult result;
-    memory::beforeReplace([&result] {
+    memory::beforeReplace([&result, moment = setup.moment] {
         result.nodeLines = memory::fileBytes(NodeLines);
         result.pointLines = memory::fileBytes(PointLines);
+        if (moment == Moment::TemporarySwapped) memory::putFile("VELDRAN.TMP", SwappedBytes);
+        if (moment == Moment::InterruptDuring) memory::pressInterrupt();
     });
+    if (setup.moment == Moment::InterruptAfter) memory::afterReplace([] { memory::pressInterrupt(); });
     std::vector<std::string> words = setup.arguments;
     std::vector<char*> argv;
     char program[] = "nl2veldran";
@@ -504,40 +533,98 @@ std::string otherWeek(std::string day, bool later) {
 // What the surroundings are, for judging the run in them.
 struct Surroundings {
     Setup setup;
-    std::string nodelistName;
+    std::string nodelistName;              // as put, with its directory part
     std::optional<std::string> pointlistName;
     std::optional<std::string> oldOutput;  // VELDRAN.INP before the run, when a plain file
-    bool answersOnly = false;              // --help or --version
+    bool answersOnly = false;              // a help request or --version
     bool findsNoList = false;              // no word matches the nodelist
-    bool writesInPlace = false;            // a fault may make the merge write VELDRAN.INP in place
+    bool listingMayVanish = false;         // a fault says a directory searched is not there
+    std::optional<std::string> stillPacked;  // the packed list that is newer than this week's, when a word matches it
+    bool directoryInTheWay = false;
+    bool writesInPlace = false;            // the merge may write VELDRAN.INP in place
     bool removalMayFail = false;
 };
 
 constexpr memory::Call CallKinds[] = {
-    memory::Call::OpenForReading, memory::Call::Create,         memory::Call::Read,
-    memory::Call::Write,          memory::Call::Close,          memory::Call::FlushToDisk,
-    memory::Call::Remove,         memory::Call::Replace,        memory::Call::FlushDirectory,
+    memory::Call::OpenForReading, memory::Call::Create,          memory::Call::Read,
+    memory::Call::Write,          memory::Call::Close,           memory::Call::FlushToDisk,
+    memory::Call::Remove,         memory::Call::Replace,         memory::Call::FlushDirectory,
     memory::Call::CopyPermissions, memory::Call::CopyAttributes, memory::Call::ListDirectory,
+    memory::Call::Lock,
 };
-constexpr int FaultErrors[] = {EIO, ENOSPC, ErrorInterrupted, ErrorShortWrite, 0};
+// ErrorNoSuchFile: the file went away between two calls, as another program may make it.
+constexpr int FaultErrors[] = {EIO, ENOSPC, ErrorInterrupted, ErrorShortWrite, ErrorNoSuchFile, 0};
+
+// Days that make the other week's name wrap: the year's first and last weeks,
+// and the extensions past 366 that lists also carry.
+constexpr const char* EdgeDays[] = {"000", "001", "006", "007", "359", "360", "366", "993", "996", "999"};
+
+// Older than any file put, and newer than any the run writes.
+constexpr std::int64_t Oldest = 1;
+constexpr std::int64_t Newest = std::int64_t{1} << 60;
+
+// Names beside this week's list that must not be taken for it: `kind` 1 an
+// older list of the week before, 2 copies that are no lists, 3 lists whose
+// extension reads as a number with a sign or in hex, older, and this week's
+// list still packed, newer. All but the copy hold no net, so taking
+// one of them changes the end of the run.
+void putDecoys(Setup& setup, int kind, const std::string& dir, const std::string& day, std::string_view nodelist) {
+    switch (kind) {
+        case 1:
+            setup.files[dir + "NODELIST." + otherWeek(day, false)] = "";
+            setup.times[dir + "NODELIST." + otherWeek(day, false)] = Oldest;
+            setup.files[dir + "NODELIST.5"] = "";
+            setup.times[dir + "NODELIST.5"] = Oldest;
+            break;
+        case 2:
+            setup.files[dir + "NODELIST." + day + ".gz"] = std::string(nodelist);
+            for (const char* name : {"NODELIST", "NODELIST.TXT", "NODELIST.12A", "NODELIST.Z5", "NODELIST.!12",
+                                     "NODELIST.A1B", "NODELIST.   ", "NODELIST.-", "NODELIST.$", "NODELIST.$G1"}) {
+                setup.files[dir + name] = "";
+            }
+            // Longer than a name may be: passed over, however new.
+            setup.files[dir + "NODELIST." + std::string(75, '7')] = "";
+            setup.times[dir + "NODELIST." + std::string(75, '7')] = Newest;
+            break;
+        case 3:
+            for (const char* extension : {"$1F", "$af", "-12", "+05", " 12"}) {
+                setup.files[dir + "NODELIST." + extension] = "";
+                setup.times[dir + "NODELIST." + extension] = Oldest;
+            }
+            // Unpacked already: an unpacker gives the list the archive's time.
+            setup.files[dir + "NODELIST.Z" + day.substr(1)] = "packed";
+            setup.times[dir + "NODELIST.Z" + day.substr(1)] = Newest;
+            break;
+        default:
+            break;
+    }
+}
 
 // Byte 0 chooses files already there (next week's list still packed among
-// them), byte 1 the point list's name and a
-// directory in the way, byte 2 the day, byte 3 the command line, and each
-// three bytes after them a fault: its kind, the number of its call, its error.
+// them); byte 1 the point list's week, a directory in the way, names beside
+// the list, the lists in a directory of their own and a day at a year's
+// edge; byte 2 the day; byte 3 the command line and standard output; byte 4
+// what happens at the rename, VELDRAN.INP a terminal, not writable or not
+// replaceable, and the times of the names beside the list unknown; each
+// three bytes after them a fault: its kind, the number of its call, its
+// error.
 Surroundings surroundingsOf(const Input& input, std::string_view bytes) {
     Surroundings s;
     unsigned char flags = byteAt(bytes, 0);
     unsigned char names = byteAt(bytes, 1);
-    char day[4];
-    std::snprintf(day, sizeof day, "%03d", byteAt(bytes, 2) * 7 % 366 + 1);
-    s.nodelistName = std::string(flags & 0x10 ? "nodelist." : "NODELIST.") + day;
+    unsigned char command = byteAt(bytes, 3);
+    char number[4];
+    std::snprintf(number, sizeof number, "%03d", byteAt(bytes, 2) * 7 % 366 + 1);
+    std::string day = names & 0x80 ? EdgeDays[byteAt(bytes, 2) % std::size(EdgeDays)] : number;
+    const std::string dir = names & 0x40 ? "lists/" : "";
+    const std::string plainName = std::string(flags & 0x10 ? "nodelist." : "NODELIST.") + day;
+    s.nodelistName = dir + plainName;
     s.setup.files[s.nodelistName] = std::string(input.nodelist);
     if (input.pointlist) {
         std::string week = day;
         if ((names & 3) == 1) week = otherWeek(week, false);
         if ((names & 3) == 2) week = otherWeek(week, true);
-        s.pointlistName = std::string(flags & 0x40 ? "POINTS24." : "points24.") + week;
+        s.pointlistName = dir + (flags & 0x40 ? "POINTS24." : "points24.") + week;
         s.setup.files[*s.pointlistName] = std::string(*input.pointlist);
     }
     if (flags & 0x01) s.setup.files[MapFile] = "an earlier run's lines\r\n";
@@ -547,25 +634,37 @@ Surroundings surroundingsOf(const Input& input, std::string_view bytes) {
         s.setup.files[PointLines] = "49-40#STALE (2:2401/1.1)P\r\n";
     }
     if (flags & 0x08) s.setup.lockHeld = true;
+    const int decoys = (names >> 4) & 3;
+    putDecoys(s.setup, decoys, dir, day, input.nodelist);
     // Next week's list still packed: files are put in byte order, so it is
     // newer than NODELIST.ddd and older than nodelist.ddd.
-    if (flags & 0x80) s.setup.files["NODELIST.A" + otherWeek(day, true).substr(1)] = "packed";
+    const std::string packed = "NODELIST.A" + otherWeek(day, true).substr(1);
+    if (flags & 0x80) s.setup.files[dir + packed] = "packed";
+    bool packedIsNewest = (flags & 0x80) && !(flags & 0x10) && decoys != 3;
     if (flags & 0x20) {
         const char* inTheWay[] = {"VELDRAN.TMP", "VELDRAN.INP", "VELDRAN.II1", "VELDRAN.II2"};
         std::string name = inTheWay[(names >> 2) & 3];
         s.setup.files.erase(name);
         s.setup.directories.push_back(name);
+        s.directoryInTheWay = true;
     }
     if (s.setup.files.count(MapFile) != 0) s.oldOutput = s.setup.files[MapFile];
-    switch (byteAt(bytes, 3) % 8) {
+    bool matchesPacked = false;
+    switch (command & 0x0F) {
+        case 0:
+            s.findsNoList = !dir.empty();
+            matchesPacked = dir.empty();
+            break;
         case 1:
             s.setup.arguments = {s.nodelistName};
             break;
         case 2:
-            s.setup.arguments = {"nodelist.*"};
+            s.setup.arguments = {dir + "nodelist.*"};
+            matchesPacked = true;
             break;
         case 3:
-            s.setup.arguments = {"README", "NODELIST.???"};
+            s.setup.arguments = {"README", dir + "NODELIST.???"};
+            matchesPacked = true;
             break;
         case 4:
             s.setup.arguments = {"--help"};
@@ -576,13 +675,73 @@ Surroundings surroundingsOf(const Input& input, std::string_view bytes) {
             s.answersOnly = true;
             break;
         case 6:
-            s.setup.arguments = {"lists/*"};
+            s.setup.arguments = {"other/*"};
             s.findsNoList = true;
             break;
-        default:
+        case 7:
+            s.setup.arguments = {"-h"};
+            s.answersOnly = true;
+            break;
+        case 8:
+            s.setup.arguments = {"/?", "nodelist.*"};
+            s.answersOnly = true;
+            break;
+        case 9:
+            // One argument holding blanks is several words.
+            s.setup.arguments = {" \t" + dir + "NODELIST.*  nothing.here "};
+            matchesPacked = true;
+            break;
+        case 10:
+            // A copy is no list, even named.
+            s.setup.arguments = {s.nodelistName + ".gz"};
+            s.findsNoList = true;
+            break;
+        case 11:
+            // A help word counts only as the first argument.
+            s.setup.arguments = {"nothing.here", "--help"};
+            s.findsNoList = true;
+            break;
+        case 12:
+            s.setup.arguments = {dir + "NODELIST.*", dir + "nodelist.*"};
+            matchesPacked = true;
+            break;
+        case 13:
+            // Only a packed list matches, when there is one.
+            s.setup.arguments = {dir + "NODELIST.A*"};
+            s.findsNoList = !(flags & 0x80);
+            matchesPacked = true;
+            break;
+        case 14:
+            s.setup.arguments = {dir + "NODELIST*"};
+            matchesPacked = true;
+            break;
+        case 15:
+            s.setup.arguments = {s.nodelistName + "**"};
             break;
     }
-    for (std::size_t at = 4; at + 2 < bytes.size() && s.setup.faults.size() < 4; at += 3) {
+    // With no list matching beside it, the packed list ends discovery however old.
+    bool onlyPackedMatches = (command & 0x0F) == 13;
+    if ((flags & 0x80) && matchesPacked && (packedIsNewest || onlyPackedMatches)) s.stillPacked = packed;
+    constexpr Output outputs[] = {Output::Plain, Output::Closed, Output::Failing, Output::Plain};
+    s.setup.output = outputs[(command >> 4) & 3];
+    s.setup.outputTaken = static_cast<std::size_t>(command >> 6) * 23;
+    unsigned char modes = byteAt(bytes, 4);
+    s.setup.moment = static_cast<Moment>(modes & 3);
+    s.setup.outputIsTerminal = (modes & 0x04) && !s.directoryInTheWay;
+    s.setup.outputReadOnly = (modes & 0x08) && !s.setup.outputIsTerminal && s.oldOutput;
+    s.setup.replaceRefused = modes & 0x10;
+    if (modes & 0x20) {
+        for (const auto& [name, time] : s.setup.times) {
+            if (time == Oldest) s.setup.timesUnknown.push_back(name);
+        }
+    }
+    if (s.setup.outputIsTerminal) {
+        s.setup.files[MapFile] = std::string();
+        s.oldOutput = std::string();
+    }
+    // A directory that refuses to replace makes the merge write in place only over a file that is there.
+    s.writesInPlace = s.setup.outputIsTerminal || (s.setup.replaceRefused && s.oldOutput);
+    for (std::size_t at = 5; at + 2 < bytes.size() && s.setup.faults.size() < 4; at += 3) {
         memory::Call call = CallKinds[byteAt(bytes, at) % std::size(CallKinds)];
         std::size_t nth = byteAt(bytes, at + 1) % 64 + 1;
         int error = FaultErrors[byteAt(bytes, at + 2) % std::size(FaultErrors)];
@@ -590,17 +749,68 @@ Surroundings surroundingsOf(const Input& input, std::string_view bytes) {
         s.setup.faults.push_back(Setup::Fault{call, nth, error});
         if (call == memory::Call::CopyAttributes) s.writesInPlace = true;
         if (call == memory::Call::Remove) s.removalMayFail = true;
+        if (call == memory::Call::ListDirectory && error == ErrorNoSuchFile) s.listingMayVanish = true;
     }
     return s;
 }
 
 bool isPrefix(const std::string& start, const std::string& text) { return text.compare(0, start.size(), start) == 0; }
 
+// What the console says when the run ends before it touches a file, when
+// nothing fails: an answer ends the run before anything else.
+std::optional<std::string> earlyEnding(const Surroundings& s) {
+    if (s.answersOnly) return std::nullopt;
+    if (s.findsNoList) return "Es konnte keine NODELIST gefunden werden !!!\r\n";
+    if (s.stillPacked) return *s.stillPacked + " ist noch gepackt - bitte erst auspacken !!!\r\n";
+    if (s.setup.lockHeld) return "VELDRAN.INP wird schon von einem anderen Lauf erstellt !!!\r\n";
+    return std::nullopt;
+}
+
+int earlyExitCode(const Surroundings& s) {
+    if (s.findsNoList) return ExitNoNodelist;
+    if (s.stillPacked) return ExitFileFailed;
+    return ExitOtherRun;
+}
+
+// An answer ends with 0 when standard output took all of it, else with 2;
+// what it took is the start of the answer a plain standard output gets.
+void checkAnswer(const Surroundings& s, const RunResult& run) {
+    if (s.setup.output == Output::Plain) {
+        if (run.exitCode != ExitDone && run.exitCode != ExitInterrupted) {
+            fail("an answer ended with", std::to_string(run.exitCode));
+        }
+        bool version = s.setup.arguments[0] == "--version";
+        if (version ? !beginsWith(run.console, "nl2veldran ") || run.console.find("\r\n") != run.console.size() - 2
+                    : !beginsWith(run.console, "Aufruf: nl2veldran") || !endsWith(run.console, "255 abgebrochen\r\n")) {
+            fail("an answer says something else:", run.console);
+        }
+        return;
+    }
+    Setup plainOutput = s.setup;
+    plainOutput.output = Output::Plain;
+    const RunResult answer = runIn(plainOutput);
+    if (s.setup.output == Output::Closed) {
+        if (run.exitCode != ExitFileFailed || !run.console.empty()) {
+            fail("an answer to a closed output ended with", std::to_string(run.exitCode));
+        }
+        return;
+    }
+    bool whole = s.setup.outputTaken >= answer.console.size();
+    if (run.exitCode != (whole ? answer.exitCode : ExitFileFailed)) {
+        fail("an answer cut short ended with", std::to_string(run.exitCode));
+    }
+    if (run.console != answer.console.substr(0, s.setup.outputTaken)) {
+        fail("an answer cut short is not the start of the answer");
+    }
+}
+
 // Whatever the surroundings, the lists stay as they were; a run answers, or
 // ends with one of its exit codes; VELDRAN.INP is the plain run's when the
 // run says it is done, and else as it was (or, written in place, a part of
 // the new one); no VELDRAN.TMP is left that was not there, unless the
-// interrupt ended the run.
+// interrupt ended the run. Where nothing fails, a run that ends early says
+// why, and one in surroundings that change nothing of its lists ends as the
+// plain run did.
 void checkRunIn(const Surroundings& s, const RunResult& run, const RunResult& plain) {
     for (const auto& [name, bytes] : s.setup.files) {
         bool list = name == s.nodelistName || (s.pointlistName && name == *s.pointlistName);
@@ -611,17 +821,30 @@ void checkRunIn(const Surroundings& s, const RunResult& run, const RunResult& pl
         code != ExitInterrupted) {
         fail("the converter ended with exit code", std::to_string(code));
     }
-    if (code == ExitNoNodelist && !s.findsNoList) fail("a run whose nodelist is there found none");
+    if (code == ExitNoNodelist && !s.findsNoList && !s.listingMayVanish) {
+        fail("a run whose nodelist is there found none");
+    }
     if (code == ExitOtherRun && !s.setup.lockHeld) fail("a run alone in its directory met another");
-    bool touchesNothing = s.answersOnly || s.findsNoList || s.setup.lockHeld;
-    if (s.answersOnly && code != ExitDone && code != ExitInterrupted) fail("an answer ended with", std::to_string(code));
-    if (s.findsNoList && code != ExitNoNodelist && code != ExitFileFailed && code != ExitInterrupted) {
-        fail("a search that finds nothing ended with", std::to_string(code));
+    const bool nothingFails = s.setup.faults.empty() && s.setup.output != Output::Failing;
+    std::optional<std::string> early = earlyEnding(s);
+    if (s.answersOnly) {
+        checkAnswer(s, run);
+    } else if (early && nothingFails) {
+        if (code != earlyExitCode(s)) fail("a run that ends early ended with", std::to_string(code));
+        if (run.console != (s.setup.output == Output::Closed ? std::string() : *early)) {
+            fail("a run that ends early says", run.console);
+        }
+    } else if (early && code == ExitDone) {
+        fail("a run that must end early converted");
     }
-    if (s.setup.lockHeld && !s.answersOnly && !s.findsNoList && code != ExitOtherRun && code != ExitFileFailed &&
-        code != ExitInterrupted) {
-        fail("a run beside another one ended with", std::to_string(code));
+    // A lock cut short by the interrupt ends the run as the interrupt does.
+    bool lockFails = s.setup.faults.size() == 1 && s.setup.faults[0].call == memory::Call::Lock &&
+                     s.setup.faults[0].nth == 1 && s.setup.faults[0].error != ErrorInterrupted;
+    if (lockFails && !early && !s.answersOnly && s.setup.output == Output::Plain &&
+        (code != ExitFileFailed || run.console != "Schreibfehler:VELDRAN.LCK\r\n")) {
+        fail("a lock that fails is not named; the run said", run.console);
     }
+    bool touchesNothing = s.answersOnly || early.has_value();
     if (touchesNothing) {
         for (const auto& [name, bytes] : run.files) {
             auto before = s.setup.files.find(name);
@@ -630,18 +853,38 @@ void checkRunIn(const Surroundings& s, const RunResult& run, const RunResult& pl
         }
         return;
     }
+    const Moment moment = s.setup.moment;
+    const bool renames = !s.writesInPlace && !s.setup.outputReadOnly;
+    if (nothingFails && !s.directoryInTheWay) {
+        bool sameEnd = !s.setup.outputReadOnly && (moment != Moment::TemporarySwapped || !renames);
+        if (sameEnd && code != plain.exitCode) {
+            fail("surroundings that change nothing changed the exit code to", std::to_string(code));
+        }
+        if (s.setup.output == Output::Closed && !run.console.empty()) fail("a closed standard output took bytes");
+        // A run that would convert fails at its output, and names it.
+        bool failsAtOutput = s.setup.outputReadOnly || (renames && moment == Moment::TemporarySwapped);
+        bool named = s.setup.output != Output::Plain || endsWith(run.console, "Schreibfehler:VELDRAN.INP\r\n");
+        if (failsAtOutput && plain.exitCode == ExitDone && (code != ExitFileFailed || !named)) {
+            fail("a VELDRAN.INP that cannot be written or is not the run's own is not named; exit code",
+                 std::to_string(code));
+        }
+    }
     bool converted = code == ExitDone;
     if (converted) {
         if (plain.exitCode != ExitDone) fail("a run in other surroundings converted what the plain run did not");
         if (!has(run, MapFile) || run.files.at(MapFile) != plain.files.at(MapFile)) {
             fail("a converted run in other surroundings made another VELDRAN.INP");
         }
-        if (!endsWith(run.console, Closing)) fail("a converted run does not end with the closing message");
+        if (s.setup.output == Output::Plain && !endsWith(run.console, Closing)) {
+            fail("a converted run does not end with the closing message");
+        }
         if (!s.removalMayFail && (has(run, NodeLines) || has(run, PointLines))) fail("a converted run left its working files");
     } else if (has(run, MapFile) ? !s.oldOutput || run.files.at(MapFile) != *s.oldOutput : s.oldOutput.has_value()) {
         bool fromPlain = has(run, MapFile) && plain.exitCode == ExitDone;
         bool partOfTheNew = fromPlain && s.writesInPlace && isPrefix(run.files.at(MapFile), plain.files.at(MapFile));
-        if (!partOfTheNew) fail("a run that failed changed VELDRAN.INP");
+        // The other program's file went over VELDRAN.INP, not ours.
+        bool swapped = moment == Moment::TemporarySwapped && has(run, MapFile) && run.files.at(MapFile) == SwappedBytes;
+        if (!partOfTheNew && !swapped) fail("a run that failed changed VELDRAN.INP");
     }
     // After the interrupt nothing more is removed: the next run takes VELDRAN.TMP away.
     if (has(run, "VELDRAN.TMP") && !s.removalMayFail && code != ExitInterrupted) {

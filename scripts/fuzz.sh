@@ -1,17 +1,30 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang and runs each for a bounded time.
-# Usage: scripts/fuzz.sh <build-dir> <seconds>
+# Builds the libFuzzer targets with clang and runs each for a bounded time,
+# one after the other: line_builders (checked), line_builders_fast (the same
+# checks without AddressSanitizer and comparison tracing, for throughput) and
+# whole_run, or only the targets named.
+# Usage: scripts/fuzz.sh <build-dir> <seconds> [target ...]
 # Non-zero when a target crashed, broke an invariant or a sanitizer reported;
 # the input that did it is left in <build-dir>/fuzz-artifacts/<target>/.
 set -euo pipefail
 
-if [ $# -ne 2 ]; then
-  echo "usage: scripts/fuzz.sh <build-dir> <seconds>" >&2
+if [ $# -lt 2 ]; then
+  echo "usage: scripts/fuzz.sh <build-dir> <seconds> [target ...]" >&2
   exit 2
 fi
 mkdir -p "$1"
 build=$(cd "$1" && pwd)
 seconds=$2
+shift 2
+targets=("$@")
+# The fast build first: the checked one then replays what it found under AddressSanitizer.
+[ ${#targets[@]} -gt 0 ] || targets=(line_builders_fast line_builders whole_run)
+for target in "${targets[@]}"; do
+  case $target in
+    line_builders | line_builders_fast | whole_run) ;;
+    *) echo "fuzz.sh: no target $target (line_builders, line_builders_fast, whole_run)" >&2; exit 2 ;;
+  esac
+done
 cd "$(dirname "$0")/.."
 
 if ! command -v clang++ >/dev/null; then
@@ -21,17 +34,19 @@ fi
 
 cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DNL2VELDRAN_FUZZ=ON -DNL2VELDRAN_TESTS=OFF \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" --target line_builders_fuzz whole_run_fuzz
+cmake --build "$build" -j "${JOBS:-$(nproc 2>/dev/null || echo 2)}" --target "${targets[@]/%/_fuzz}"
 
 # The line builders see one list; the whole run gets room for two lists that
 # each span more than one 8192-byte block.
-declare -A max_len=([line_builders]=4096 [whole_run]=20000)
+declare -A max_len=([line_builders]=4096 [line_builders_fast]=4096 [whole_run]=20000)
+# Both builds of the line builders grow one corpus and start from one set of seeds.
+declare -A corpus_of=([line_builders]=line_builders [line_builders_fast]=line_builders [whole_run]=whole_run)
 
 status=0
 summary=""
-for target in line_builders whole_run; do
+for target in "${targets[@]}"; do
   # New inputs collect in the build directory; the checked-in seeds stay as they are.
-  corpus=$build/fuzz-corpus/$target
+  corpus=$build/fuzz-corpus/${corpus_of[$target]}
   artifacts=$build/fuzz-artifacts/$target
   log=$build/fuzz-$target.log
   mkdir -p "$corpus" "$artifacts"
@@ -39,7 +54,7 @@ for target in line_builders whole_run; do
   result=passed
   if ! "$build/fuzz/${target}_fuzz" -max_total_time="$seconds" -timeout=30 -max_len="${max_len[$target]}" \
       -dict=fuzz/nodelist.dict -artifact_prefix="$artifacts/" -print_final_stats=1 \
-      "$corpus" "fuzz/corpus/$target" >"$log" 2>&1; then
+      "$corpus" "fuzz/corpus/${corpus_of[$target]}" >"$log" 2>&1; then
     result=FAILED
   fi
   # A report that did not stop the run is a failure all the same.

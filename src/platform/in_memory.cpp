@@ -1,5 +1,6 @@
 #include "platform/in_memory.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -19,6 +20,8 @@ struct Node {
     std::string bytes;
     std::int64_t modified = 0;
     bool terminal = false;  // written to, it stands for a terminal
+    bool readOnly = false;  // the user may not write it
+    bool timeUnknown = false;  // its listing says its time cannot be read
 };
 
 struct Entry {
@@ -41,6 +44,11 @@ std::map<std::string, Entry, std::less<>> entries;
 // Indexed by handle; an entry stays in place after its close, so a handle is never reused.
 std::vector<OpenFile> openFiles;
 std::string capturedOutput;
+// Set by failStandardOutput: what standard output takes before its writes fail, and their error.
+std::size_t outputLeft = std::numeric_limits<std::size_t>::max();
+int outputError = 0;
+bool outputClosed = false;  // set by closeStandardOutput
+bool replaceRefused = false;  // set by refuseReplace
 std::size_t writesLeft = std::numeric_limits<std::size_t>::max();
 std::size_t writtenSoFar = 0;  // by writes to files, since the reset
 std::set<std::string, std::less<>> locksHeld;
@@ -131,6 +139,10 @@ void reset() {
     entries.clear();
     openFiles.assign(2, OpenFile{});
     capturedOutput.clear();
+    outputLeft = std::numeric_limits<std::size_t>::max();
+    outputError = 0;
+    outputClosed = false;
+    replaceRefused = false;
     writesLeft = std::numeric_limits<std::size_t>::max();
     writtenSoFar = 0;
     locksHeld.clear();
@@ -154,6 +166,13 @@ void putFile(std::string_view name, std::string_view bytes) {
     entries[std::string(name)] = Entry{EntryKind::PlainFile, std::move(node)};
 }
 
+void failStandardOutput(std::size_t bytes, int error) {
+    outputLeft = bytes;
+    outputError = error;
+}
+
+void closeStandardOutput() { outputClosed = true; }
+
 void putDirectory(std::string_view name) {
     putParentsOf(name);
     putDirectoryEntry(name);
@@ -170,6 +189,16 @@ void setModified(std::string_view name, std::int64_t nanoseconds) {
     entry->node->modified = nanoseconds;
     if (nanoseconds > clockTicks) clockTicks = nanoseconds;
 }
+
+void forgetModified(std::string_view name) {
+    if (Entry* entry = entryOf(name)) entry->node->timeUnknown = true;
+}
+
+void makeReadOnly(std::string_view name) {
+    if (Entry* entry = entryOf(name)) entry->node->readOnly = true;
+}
+
+void refuseReplace() { replaceRefused = true; }
 
 std::optional<std::string> fileBytes(std::string_view name) {
     const Entry* entry = entryOf(name);
@@ -236,6 +265,7 @@ OpenResult createOrEmpty(std::string_view name) {
     Entry* entry = entryOf(name);
     if (entry == nullptr) return createNew(name);
     if (entry->kind == EntryKind::Directory) return OpenResult{NoHandle, ErrorIsDirectory};
+    if (entry->node->readOnly) return OpenResult{NoHandle, EACCES};
     entry->node->bytes.clear();
     entry->node->modified = tick();
     return openNode(entry->node, true, name);
@@ -276,8 +306,12 @@ TransferResult readBlock(FileHandle file, unsigned char* buffer, int size) {
 TransferResult writeBlock(FileHandle file, const unsigned char* bytes, int count) {
     const char* chars = reinterpret_cast<const char*>(bytes);
     if (file == OutputHandle) {
-        capturedOutput.append(chars, static_cast<std::size_t>(count));
-        return TransferResult{count, 0};
+        // A stream closed at the start leads nowhere, as the null device the process puts there.
+        if (outputClosed) return TransferResult{count, 0};
+        std::size_t taken = std::min(static_cast<std::size_t>(count), outputLeft);
+        capturedOutput.append(chars, taken);
+        outputLeft -= taken;
+        return TransferResult{static_cast<int>(taken), taken < static_cast<std::size_t>(count) ? outputError : 0};
     }
     OpenFile* open = fileOf(file);
     if (open == nullptr || !open->writing) return TransferResult{0, EBADF};
@@ -362,7 +396,10 @@ int replaceFile(FileHandle file, std::string_view from, std::string_view to) {
     // As on POSIX, a close that fails does not stop the rename, and is not
     // reported: the bytes were forced to the disk before.
     (void)closeFile(file);
-    int error = logged("rename " + std::string(from) + " " + std::string(to), renameEntry(from, to));
+    // What mayReplace foresees: the directory refuses to let the file under `to` go.
+    int refused = replaceRefused && entryOf(to) != nullptr ? EPERM : 0;
+    int error = logged("rename " + std::string(from) + " " + std::string(to),
+                       refused != 0 ? refused : renameEntry(from, to));
     if (error != 0) return error;
     runOnce(hookAfterReplace);
     const Entry* now = entryOf(to);
@@ -381,12 +418,16 @@ FileHandle standardOutput() { return OutputHandle; }
 
 EntryKind kindOf(std::string_view name) {
     const Entry* entry = entryOf(name);
-    return entry == nullptr ? EntryKind::Missing : entry->kind;
+    if (entry == nullptr) return EntryKind::Missing;
+    // A terminal is a device.
+    return entry->node->terminal ? EntryKind::Other : entry->kind;
 }
 
-bool mayWriteTo(std::string_view name) { return kindOf(name) == EntryKind::PlainFile; }
+bool mayWriteTo(std::string_view name) {
+    return kindOf(name) == EntryKind::PlainFile && !entryOf(name)->node->readOnly;
+}
 
-bool mayReplace(std::string_view) { return true; }
+bool mayReplace(std::string_view) { return !replaceRefused; }
 
 int copyPermissions(std::string_view name, FileHandle file) {
     int fault = faultOf(memory::Call::CopyPermissions);
@@ -431,7 +472,8 @@ DirectoryListing listingOf(const std::string& directory) {
     }
     for (const auto& [name, entry] : found) {
         if (listingFault && listing.entries.size() == listingFault->entriesRead) break;
-        listing.entries.push_back(DirectoryEntry{name, entry->kind == EntryKind::Directory, entry->node->modified, true});
+        listing.entries.push_back(DirectoryEntry{name, entry->kind == EntryKind::Directory, entry->node->modified,
+                                                  !entry->node->timeUnknown});
     }
     if (listingFault) listing.error = listingFault->error;
     return listing;
@@ -463,7 +505,7 @@ LockResult lockForRun(std::string_view name) {
 
 void prepareProcess() {}
 
-bool standardOutputWasClosed() { return false; }
+bool standardOutputWasClosed() { return outputClosed; }
 
 // Nothing in memory presses the keyboard interrupt.
 std::atomic<bool> interruptFlag{false};

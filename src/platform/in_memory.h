@@ -22,9 +22,10 @@ struct ProcessExit {
 };
 
 // Back to a fresh process in an empty directory: no files but "." and "..",
-// no open handles, nothing captured, no write limit, no lock held, no
-// failing directory reads, no fault, no hook, no events, the keyboard
-// interrupt not pressed.
+// no open handles, nothing captured, standard output open and taking all, no
+// write limit, no lock held, no failing directory reads, no fault, no hook,
+// no events, the keyboard interrupt not pressed, every file writable and
+// replaceable, every time known.
 void reset();
 
 // Puts a plain file `name` holding `bytes`, in place of any entry of that
@@ -34,12 +35,25 @@ void putFile(std::string_view name, std::string_view bytes);
 // Puts an empty directory `name`, and the directories it lies in.
 void putDirectory(std::string_view name);
 
-// Puts an empty file `name` that stands for a terminal: isTerminal holds for it.
+// Puts an empty file `name` that stands for a terminal: isTerminal holds for
+// it, and kindOf says it is a device (Other).
 void putTerminal(std::string_view name);
 
 // Gives the entry `name` the modification time `nanoseconds`; every change
 // of a file gives it a time later than any before.
 void setModified(std::string_view name, std::int64_t nanoseconds);
+
+// From now on a listing says that the time of `name` cannot be read.
+void forgetModified(std::string_view name);
+
+// The user may not write `name`: mayWriteTo is false for it, and opening it
+// for writing fails with EACCES.
+void makeReadOnly(std::string_view name);
+
+// From now on mayReplace is false and a rename over an existing file fails
+// with EPERM, as in a sticky directory where the file and the directory
+// belong to others.
+void refuseReplace();
 
 // The bytes of the plain file `name`, or nothing when there is none.
 std::optional<std::string> fileBytes(std::string_view name);
@@ -56,6 +70,15 @@ std::size_t bytesWritten();
 // From now on the writes to files store at most `bytes` more between them; a
 // write that finds no room stores what fits and fails as on a full disk.
 void limitWrites(std::size_t bytes);
+
+// From now on standard output takes at most `bytes` more, and a write that
+// finds no room takes what fits and fails with `error` (not 0), as a pipe
+// whose reader went away (EPIPE) or a full disk (ENOSPC).
+void failStandardOutput(std::size_t bytes, int error);
+
+// Standard output was closed when the process started: standardOutputWasClosed
+// holds, and what is written to it goes nowhere.
+void closeStandardOutput();
 
 // Runs `hook` inside the next replaceFile, just before it renames anything
 // (`beforeReplace`) or just after it has (`afterReplace`): the very moments a
