@@ -129,21 +129,23 @@ bool keyFromLineEnd(TextView line, Text& key) {
     int prefixLength = slash + 1;
     int nodeLength = cut - prefixLength < 10 ? cut - prefixLength : 10;
 
-    // Put together with stores of fixed size, then stored once.
-    unsigned char built[48];
-    int keyLength = prefixLength;
-    if (prefixLength > 6) {
-        // A four-digit net loses its first digit.
-        std::memcpy(built, s, 2);
-        std::memcpy(built + 2, s + 3, 16);
-        keyLength = prefixLength - 1;
-    } else {
-        std::memcpy(built, s, 8);
-    }
-    std::memcpy(built + keyLength, "0000", 4);
-    int padding = nodeLength < 4 ? 4 - nodeLength : 0;
-    std::memcpy(built + keyLength + padding, s + prefixLength, 16);
-    assign(key, TextView(built, keyLength + padding + nodeLength));
+    // Put together where it is kept, with stores of fixed size that reach at
+    // most 35 bytes into its cells.
+    buildInPlace(key, [&](unsigned char* built) {
+        int keyLength = prefixLength;
+        if (prefixLength > 6) {
+            // A four-digit net loses its first digit.
+            std::memcpy(built, s, 2);
+            std::memcpy(built + 2, s + 3, 16);
+            keyLength = prefixLength - 1;
+        } else {
+            std::memcpy(built, s, 8);
+        }
+        std::memcpy(built + keyLength, "0000", 4);
+        int padding = nodeLength < 4 ? 4 - nodeLength : 0;
+        std::memcpy(built + keyLength + padding, s + prefixLength, 16);
+        return keyLength + padding + nodeLength;
+    });
     return true;
 }
 #endif
@@ -198,23 +200,18 @@ bool keyStartOfNet(TextView net, Text& start) {
 
 bool addressKeyOfNode(const Text& keyStart, TextView node, Text& key, const unsigned char* readableEnd) {
     using namespace byte_words_detail;
-    // Every node of a list comes this way: the key is put together in fixed
-    // storage, the start read whole from its cells, and stored once.
-    unsigned char built[32];
     int start = keyStart.length();
     assert(start <= 8 && "a net's start of a key is \"2:\", three digits and \"/\" at most");
-    std::memcpy(built, TextView(keyStart).data, 8);
-    std::memcpy(built + start, "0000", 4);
     int length = node.length < 10 ? node.length : 10;
     int padding = length < 4 ? 4 - length : 0;
-    if (node.length > 0 && node.length <= 8 && readableEnd - node.data >= 16) {
-        // A node number of up to eight bytes with its line behind it: tested
-        // and copied as whole words, without a branch on its length. An empty
-        // one lies in no line.
+    // A node number of up to eight bytes with its line behind it is tested
+    // and copied as whole words, without a branch on its length. An empty
+    // one lies in no line.
+    bool asWords = node.length > 0 && node.length <= 8 && readableEnd - node.data >= 16;
+    if (asWords) {
         std::uint64_t word = wordAt(node.data);
         std::uint64_t ofNode = node.length == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * node.length)) - 1;
         if (((topBitsEqualTo(word, '.') | topBitsEqualTo(word, ')')) & ofNode) != 0) return false;
-        std::memcpy(built + start + padding, node.data, 16);
     } else {
         bool odd = false;
         for (int i = 0; i < node.length; ++i) {
@@ -222,9 +219,20 @@ bool addressKeyOfNode(const Text& keyStart, TextView node, Text& key, const unsi
             odd |= (ch == '.') | (ch == ')');
         }
         if (odd) return false;
-        moveBytes(built + start + padding, node.data, length);
     }
-    assign(key, TextView(built, start + padding + length));
+    // Every node of a list comes this way: the key is put together where it
+    // is kept, the start read whole from its cells, in stores that reach at
+    // most 28 bytes into the key's cells.
+    buildInPlace(key, [&](unsigned char* built) {
+        std::memcpy(built, TextView(keyStart).data, 8);
+        std::memcpy(built + start, "0000", 4);
+        if (asWords) {
+            std::memcpy(built + start + padding, node.data, 16);
+        } else {
+            moveBytes(built + start + padding, node.data, length);
+        }
+        return start + padding + length;
+    });
     return true;
 }
 

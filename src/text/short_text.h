@@ -29,6 +29,8 @@ template <int N>
 void setCharAt(ShortText<N>& text, int p, unsigned char ch);
 template <int N>
 void setLength(ShortText<N>& text, int n);
+template <int N, class Build>
+void buildInPlace(ShortText<N>& text, Build build);
 
 // A text of 0..N bytes stored inline at positions 1..N. Only the cells within
 // the length are ever read: every look at a text ends at its length, single
@@ -81,6 +83,8 @@ private:
     friend unsigned char charAt<N>(const ShortText<N>& text, int p);
     friend void setCharAt<N>(ShortText<N>& text, int p, unsigned char ch);
     friend void setLength<N>(ShortText<N>& text, int n);
+    template <int M, class Build>
+    friend void buildInPlace(ShortText<M>& text, Build build);
 
     std::uint8_t count;  // 0..N
     // Cells from count on are unspecified: neither filled nor copied.
@@ -238,6 +242,17 @@ void deleteAt(ShortText<N>& text, int position, int count) {
 template <int N>
 void setLength(ShortText<N>& text, int n) {
     assert(n >= 0 && n <= text.count && "a text is only ever shortened");
+    text.count = static_cast<std::uint8_t>(n);
+}
+
+// Makes `text` the first n bytes that `build` stores into its N cells, n being
+// what `build` returns. For a value put together in a few stores of fixed
+// size: put together elsewhere and copied in, it would be read back by loads
+// that span those stores, which the processor cannot serve from them.
+template <int N, class Build>
+void buildInPlace(ShortText<N>& text, Build build) {
+    int n = build(text.cells);
+    assert(n >= 0 && n <= N && "a text holds at most its capacity");
     text.count = static_cast<std::uint8_t>(n);
 }
 
