@@ -15,30 +15,16 @@
 #include "support/listing.h"
 #include "support/process_watch.h"
 #include "support/run_binary.h"
+#include "support/one_net_lists.h"
 #include "support/test_files.h"
 
 namespace {
 
 using namespace std::string_literals;
 
-const std::string OldOutput = "an earlier run's VELDRAN.INP\r\n";
-const std::string ZoneAndRegion = crlfLines({
-    "Zone,2,Europe,Somewhere,Sysop,49-1-1,9600,CM",
-    "Region,24,Germany,Somewhere,Sysop,49-2-2,9600,CM",
-});
-const std::string NetAlpha = crlfLines({
-    "Host,2401,Net_Alpha,Musterstadt,Sysop,49-40-5551234,9600,CM",
-    ",17,Sample Box,Musterstadt,Some Sysop,49-40-5551234,9600,CM",
-});
-const std::string NextRegion = crlfLines({"Region,25,Elsewhere,Somewhere,Sysop,49-3-3,9600,CM"});
-const std::string Nodelist = ZoneAndRegion + NetAlpha + NextRegion;
-const std::string Pointlist = crlfLines({"H1,abc,2401/17,def", ",1,P1,Town A,Person A,49-6151-111,300,XA"});
-const std::string NodeLines = crlfLines({"49-40#MUSTERSTADT (2:2401/0)H", "49-40#MUSTERSTADT (2:2401/17)"});
-
 const std::string NodePhase = NodePhaseHeader + "Net 2:2401  Net_Alpha\r\n" + NodePhaseEnd;
 const std::string CompleteRun =
     NodePhase + pointPhaseHeader("points24.123") + pointPhaseNets("2401 ") + MergeHeader + RunCompleted;
-const std::string NewOutput = NodeLines + crlfLines({"49-6151#TOWN A (2:2401/17.1)P"});
 
 struct EarlyEndCase {
     const char* what;
@@ -63,11 +49,11 @@ TEST(EarlyEnd, EachEndsWithItsCodeAndLeavesTheOldOutput) {
          {{"NODELIST.123", "<dir>"}, {"VELDRAN.II1", "= "}, {"VELDRAN.INP", old}, {"VELDRAN.LCK", "= "}}},
         {"VELDRAN.II1 cannot be created",
          [](const TempDir& dir) {
-             writeFile(dir / "NODELIST.123", Nodelist);
+             writeFile(dir / "NODELIST.123", OneNetNodelist);
              makeDirectory(dir / "VELDRAN.II1");
          },
          false, "Schreibfehler:VELDRAN.II1\r\n", 2,
-         {{"NODELIST.123", "= " + Nodelist}, {"VELDRAN.II1", "<dir>"}, {"VELDRAN.INP", old}, {"VELDRAN.LCK", "= "}}},
+         {{"NODELIST.123", "= " + OneNetNodelist}, {"VELDRAN.II1", "<dir>"}, {"VELDRAN.INP", old}, {"VELDRAN.LCK", "= "}}},
         {"neither the nodelist opens nor VELDRAN.II1 can be created",
          [](const TempDir& dir) {
              makeDirectory(dir / "NODELIST.123");
@@ -75,33 +61,33 @@ TEST(EarlyEnd, EachEndsWithItsCodeAndLeavesTheOldOutput) {
          },
          false, "Lesefehler:NODELIST.123\r\n", 2,
          {{"NODELIST.123", "<dir>"}, {"VELDRAN.II1", "<dir>"}, {"VELDRAN.INP", old}, {"VELDRAN.LCK", "= "}}},
-        {"no point list", [](const TempDir& dir) { writeFile(dir / "NODELIST.123", Nodelist); }, false,
+        {"no point list", [](const TempDir& dir) { writeFile(dir / "NODELIST.123", OneNetNodelist); }, false,
          NodePhase + crlfLines({"Lesefehler:points24.123", "Lesefehler:points24.116", "Lesefehler:points24.130"}) +
              PointlistAdvice,
          2,
-         {{"NODELIST.123", "= " + Nodelist},
-          {"VELDRAN.II1", "= " + NodeLines},
+         {{"NODELIST.123", "= " + OneNetNodelist},
+          {"VELDRAN.II1", "= " + OneNetNodeLines},
           {"VELDRAN.INP", old},
           {"VELDRAN.LCK", "= "}}},
         {"another run holds the lock",
          [](const TempDir& dir) {
-             writeFile(dir / "NODELIST.123", Nodelist);
-             writeFile(dir / "POINTS24.123", Pointlist);
+             writeFile(dir / "NODELIST.123", OneNetNodelist);
+             writeFile(dir / "POINTS24.123", OneNetPointlist);
          },
          true, OtherRunMessage, 3,
-         {{"NODELIST.123", "= " + Nodelist},
-          {"POINTS24.123", "= " + Pointlist},
+         {{"NODELIST.123", "= " + OneNetNodelist},
+          {"POINTS24.123", "= " + OneNetPointlist},
           {"VELDRAN.INP", old},
           {"VELDRAN.LCK", "= "}}},
         {"the lock file cannot be opened",
          [](const TempDir& dir) {
-             writeFile(dir / "NODELIST.123", Nodelist);
-             writeFile(dir / "POINTS24.123", Pointlist);
+             writeFile(dir / "NODELIST.123", OneNetNodelist);
+             writeFile(dir / "POINTS24.123", OneNetPointlist);
              makeDirectory(dir / "VELDRAN.LCK");
          },
          false, "Schreibfehler:VELDRAN.LCK\r\n", 2,
-         {{"NODELIST.123", "= " + Nodelist},
-          {"POINTS24.123", "= " + Pointlist},
+         {{"NODELIST.123", "= " + OneNetNodelist},
+          {"POINTS24.123", "= " + OneNetPointlist},
           {"VELDRAN.INP", old},
           {"VELDRAN.LCK", "<dir>"}}},
     };
@@ -138,7 +124,7 @@ TEST(EarlyEnd, SecondRunWhileTheFirstIsInItsNodePhaseEndsWithCodeThreeAndChanges
     if (underWine()) GTEST_SKIP() << "POSIX only: a FIFO and SIGSTOP hold the first run";
     TempDir dir;
     ASSERT_EQ(mkfifo((dir / "NODELIST.123").c_str(), 0644), 0);
-    writeFile(dir / "POINTS24.123", Pointlist);
+    writeFile(dir / "POINTS24.123", OneNetPointlist);
     writeFile(dir / "VELDRAN.INP", OldOutput);
     RunningConverter first = startConverterIn(dir.path());
     int writer = openWhenReaderWaits(dir / "NODELIST.123");
@@ -154,7 +140,7 @@ TEST(EarlyEnd, SecondRunWhileTheFirstIsInItsNodePhaseEndsWithCodeThreeAndChanges
     EXPECT_TRUE(waitUntil([&] { return processState(first.pid) == 'T'; }));
     const Listing during = listingOf(dir);
     EXPECT_EQ(shown(during), shown({{"NODELIST.123", "<fifo>"},
-                                    {"POINTS24.123", "= " + Pointlist},
+                                    {"POINTS24.123", "= " + OneNetPointlist},
                                     {"VELDRAN.II1", "= "},
                                     {"VELDRAN.INP", "= " + OldOutput},
                                     {"VELDRAN.LCK", "= "}}));
@@ -174,8 +160,8 @@ TEST(EarlyEnd, SecondRunWhileTheFirstIsInItsNodePhaseEndsWithCodeThreeAndChanges
     EXPECT_EQ(visible(completed.output), visible(CompleteRun));
     EXPECT_EQ(completed.exitCode, 0);
     EXPECT_EQ(shown(listingOf(dir)), shown({{"NODELIST.123", "<fifo>"},
-                                            {"POINTS24.123", "= " + Pointlist},
-                                            {"VELDRAN.INP", "= " + NewOutput},
+                                            {"POINTS24.123", "= " + OneNetPointlist},
+                                            {"VELDRAN.INP", "= " + OneNetOutput},
                                             {"VELDRAN.LCK", "= "}}));
 }
 
@@ -200,16 +186,16 @@ TEST(EarlyEnd, PointListNameWithANulByteNeverOpens) {
     for (const NulNameCase& c : cases) {
         SCOPED_TRACE(c.what);
         TempDir dir;
-        writeFile(dir / c.nodelist, Nodelist);
-        writeFile(dir / c.cutName, Pointlist);
+        writeFile(dir / c.nodelist, OneNetNodelist);
+        writeFile(dir / c.cutName, OneNetPointlist);
 
         RunResult run = runConverterIn(dir.path(), {c.nodelist});
 
         EXPECT_EQ(visible(run.output), visible(NodePhase + c.consoleNames + PointlistAdvice));
         EXPECT_EQ(run.exitCode, 2);
-        EXPECT_EQ(shown(listingOf(dir)), shown({{c.nodelist, "= " + Nodelist},
-                                                {c.cutName, "= " + Pointlist},
-                                                {"VELDRAN.II1", "= " + NodeLines},
+        EXPECT_EQ(shown(listingOf(dir)), shown({{c.nodelist, "= " + OneNetNodelist},
+                                                {c.cutName, "= " + OneNetPointlist},
+                                                {"VELDRAN.II1", "= " + OneNetNodeLines},
                                                 {"VELDRAN.LCK", "= "}}));
     }
 }

@@ -19,6 +19,7 @@
 #include "support/listing.h"
 #include "support/process_watch.h"
 #include "support/run_binary.h"
+#include "support/one_net_lists.h"
 #include "support/test_files.h"
 
 namespace {
@@ -40,21 +41,6 @@ void makeDirectory(const std::string& path) { ASSERT_EQ(mkdir(path.c_str(), 0755
 
 // --- the lists ---
 
-const std::string OldOutput = "an earlier run's VELDRAN.INP\r\n";
-const std::string ZoneAndRegion = crlfLines({
-    "Zone,2,Europe,Somewhere,Sysop,49-1-1,9600,CM",
-    "Region,24,Germany,Somewhere,Sysop,49-2-2,9600,CM",
-});
-const std::string NextRegion = crlfLines({"Region,25,Elsewhere,Somewhere,Sysop,49-3-3,9600,CM"});
-
-const std::string SmallNodelist =
-    ZoneAndRegion +
-    crlfLines({
-        "Host,2401,Net_Alpha,Musterstadt,Sysop,49-40-5551234,9600,CM",
-        ",17,Sample Box,Musterstadt,Some Sysop,49-40-5551234,9600,CM",
-    }) +
-    NextRegion;
-const std::string SmallNodeLines = crlfLines({"49-40#MUSTERSTADT (2:2401/0)H", "49-40#MUSTERSTADT (2:2401/17)"});
 
 // Net 2401 alone gives more than one 8192-byte block, written when net 2402 begins.
 constexpr int ManyEntries = 400;
@@ -98,7 +84,6 @@ std::string halfBlockNodelist() {
 }
 
 const std::string SmallPointlist = crlfLines({";points", "H1,abc,2401/17,def", ",1,P1,Town A,Person A,49-6151-111,300,XA"});
-const std::string SmallPointLines = crlfLines({"49-6151#TOWN A (2:2401/17.1)P"});
 
 std::string bigPointlist() {
     std::string list = "H1,abc,2401/17,def\r\n";
@@ -171,9 +156,9 @@ TEST(FaultRun, FullDiskOnEachOutputIsReportedAndStopsTheRun) {
     std::string fivePointLines;
     for (int n = 1; n <= 5; ++n) fivePointLines += "49-6151#TOWN A (2:2401/17." + std::to_string(n) + ")P\r\n";
     const FaultCase cases[] = {
-        {"VELDRAN.II1, failing at close", noMore, SmallNodelist, SmallPointlist,
+        {"VELDRAN.II1, failing at close", noMore, OneNetNodelist, SmallPointlist,
          NodePhaseHeader + NetAlpha + "Schreibfehler:VELDRAN.II1\r\n", 2,
-         {{"VELDRAN.II1", "= " + cut(SmallNodeLines, 10)}, {"VELDRAN.INP", "= " + OldOutput}}, 10},
+         {{"VELDRAN.II1", "= " + cut(OneNetNodeLines, 10)}, {"VELDRAN.INP", "= " + OldOutput}}, 10},
         // The failed block silences the console: net 2403 is never announced.
         {"VELDRAN.II1, failing at a full block", noMore, bigNodelist(), SmallPointlist,
          NodePhaseHeader + NetAlpha + "Net 2:2402  Net_Beta\r\n" + "Schreibfehler:VELDRAN.II1\r\n", 2,
@@ -186,43 +171,43 @@ TEST(FaultRun, FullDiskOnEachOutputIsReportedAndStopsTheRun) {
          NodePhaseHeader + "Net 2:2401  Net_2401\r\nNet 2:2402  Net_2402\r\nNet 2:2403  Net_2403\r\n" +
              "Schreibfehler:VELDRAN.II1\r\n",
          2, {{"VELDRAN.II1", "= 49-40#MUSTERSTADT"}, {"VELDRAN.INP", "= " + OldOutput}}, 17},
-        {"VELDRAN.II2, failing at close", noMore, SmallNodelist, fivePoints,
+        {"VELDRAN.II2, failing at close", noMore, OneNetNodelist, fivePoints,
          NodePhaseHeader + NetAlpha + NodePhaseEnd + pointPhaseHeader("points24.123") + "2401 \r\n" +
              "Schreibfehler:VELDRAN.II2\r\n",
          2,
-         {{"VELDRAN.II1", "= " + SmallNodeLines},
+         {{"VELDRAN.II1", "= " + OneNetNodeLines},
           {"VELDRAN.II2", "= " + cut(fivePointLines, 100)},
           {"VELDRAN.INP", "= " + OldOutput}},
          100},
         // The failure silences the end of the line of nets; the message still
         // stands on a line of its own.
-        {"VELDRAN.II2, failing at a full block", noMore, SmallNodelist, bigPointlist(),
+        {"VELDRAN.II2, failing at a full block", noMore, OneNetNodelist, bigPointlist(),
          NodePhaseHeader + NetAlpha + NodePhaseEnd + pointPhaseHeader("points24.123") + "2401 2402 \r\n" +
              "Schreibfehler:VELDRAN.II2\r\n",
          2,
-         {{"VELDRAN.II1", "= " + SmallNodeLines},
+         {{"VELDRAN.II1", "= " + OneNetNodeLines},
           {"VELDRAN.II2", "= " + cut(fivePointLines, 100)},
           {"VELDRAN.INP", "= " + OldOutput}},
          100},
         // Both working files fit, their 93 merged bytes do not: the new lines
         // go, and everything else stays.
-        {"VELDRAN.TMP, failing as it is forced to the disk", noMore, SmallNodelist, SmallPointlist,
+        {"VELDRAN.TMP, failing as it is forced to the disk", noMore, OneNetNodelist, SmallPointlist,
          SmallRunUpToMerge + MergeHeader + "Schreibfehler:VELDRAN.INP\r\n", 2,
-         {{"VELDRAN.II1", "= " + SmallNodeLines},
-          {"VELDRAN.II2", "= " + SmallPointLines},
+         {{"VELDRAN.II1", "= " + OneNetNodeLines},
+          {"VELDRAN.II2", "= " + OneNetPointLines},
           {"VELDRAN.INP", "= " + OldOutput}},
          80},
-        {"VELDRAN.INP, failing at close", fullDiskAs("VELDRAN.INP"), SmallNodelist, SmallPointlist,
+        {"VELDRAN.INP, failing at close", fullDiskAs("VELDRAN.INP"), OneNetNodelist, SmallPointlist,
          SmallRunUpToMerge + MergeHeader + "Schreibfehler:VELDRAN.INP\r\n", 2,
-         {{"VELDRAN.II1", "= " + SmallNodeLines},
-          {"VELDRAN.II2", "= " + SmallPointLines},
+         {{"VELDRAN.II1", "= " + OneNetNodeLines},
+          {"VELDRAN.II2", "= " + OneNetPointLines},
           {"VELDRAN.INP", "-> /dev/full"}}},
         {"VELDRAN.INP, failing at a full block", fullDiskAs("VELDRAN.INP"), bigNodelist(), SmallPointlist,
          NodePhaseHeader + ThreeNets + NodePhaseEnd + pointPhaseHeader("points24.123") + "2401 \r\n\r\n" + MergeHeader +
              "Schreibfehler:VELDRAN.INP\r\n",
          2,
          {{"VELDRAN.II1", "= " + bigNodeLines()},
-          {"VELDRAN.II2", "= " + SmallPointLines},
+          {"VELDRAN.II2", "= " + OneNetPointLines},
           {"VELDRAN.INP", "-> /dev/full"}}},
     };
     for (const FaultCase& c : cases) runFaultCase(c);
@@ -245,11 +230,11 @@ TEST(FaultRun, ListsThatCannotBeReadAreReportedAndStopTheRun) {
              std::filesystem::remove(dir / "POINTS24.123");
              makeLink(dir, "POINTS24.123", "/proc/self/mem");
          },
-         SmallNodelist, "", NodePhaseHeader + NetAlpha + NodePhaseEnd + pointPhaseHeader("points24.123") +
+         OneNetNodelist, "", NodePhaseHeader + NetAlpha + NodePhaseEnd + pointPhaseHeader("points24.123") +
                                 "Lesefehler:points24.123\r\n",
          2,
          {{"POINTS24.123", unreadable},
-          {"VELDRAN.II1", "= " + SmallNodeLines},
+          {"VELDRAN.II1", "= " + OneNetNodeLines},
           {"VELDRAN.II2", "= "},
           {"VELDRAN.INP", "= " + OldOutput}}},
     };
@@ -260,39 +245,39 @@ TEST(FaultRun, ListsThatCannotBeReadAreReportedAndStopTheRun) {
 // table has the one in the way of VELDRAN.II1.
 TEST(FaultRun, DirectoryInTheWayOfAFile) {
     const FaultCase cases[] = {
-        {"VELDRAN.II2", [](const TempDir& dir) { makeDirectory(dir / "VELDRAN.II2"); }, SmallNodelist,
+        {"VELDRAN.II2", [](const TempDir& dir) { makeDirectory(dir / "VELDRAN.II2"); }, OneNetNodelist,
          SmallPointlist, NodePhaseHeader + NetAlpha + NodePhaseEnd + "Schreibfehler:VELDRAN.II2\r\n", 2,
-         {{"VELDRAN.II1", "= " + SmallNodeLines}, {"VELDRAN.II2", "<dir>"}, {"VELDRAN.INP", "= " + OldOutput}}},
+         {{"VELDRAN.II1", "= " + OneNetNodeLines}, {"VELDRAN.II2", "<dir>"}, {"VELDRAN.INP", "= " + OldOutput}}},
         {"VELDRAN.INP",
          [](const TempDir& dir) {
              std::filesystem::remove(dir / "VELDRAN.INP");
              makeDirectory(dir / "VELDRAN.INP");
          },
-         SmallNodelist, SmallPointlist, SmallRunUpToMerge + MergeHeader + "Schreibfehler:VELDRAN.INP\r\n", 2,
-         {{"VELDRAN.II1", "= " + SmallNodeLines}, {"VELDRAN.II2", "= " + SmallPointLines}, {"VELDRAN.INP", "<dir>"}}},
+         OneNetNodelist, SmallPointlist, SmallRunUpToMerge + MergeHeader + "Schreibfehler:VELDRAN.INP\r\n", 2,
+         {{"VELDRAN.II1", "= " + OneNetNodeLines}, {"VELDRAN.II2", "= " + OneNetPointLines}, {"VELDRAN.INP", "<dir>"}}},
         {"the point list of the week, and no other",
          [](const TempDir& dir) {
              std::filesystem::remove(dir / "POINTS24.123");
              makeDirectory(dir / "POINTS24.123");
          },
-         SmallNodelist, "",
+         OneNetNodelist, "",
          NodePhaseHeader + NetAlpha + NodePhaseEnd +
              "Lesefehler:points24.123\r\nLesefehler:points24.116\r\nLesefehler:points24.130\r\n" + PointlistAdvice,
          2,
-         {{"POINTS24.123", "<dir>"}, {"VELDRAN.II1", "= " + SmallNodeLines}, {"VELDRAN.INP", "= " + OldOutput}}},
+         {{"POINTS24.123", "<dir>"}, {"VELDRAN.II1", "= " + OneNetNodeLines}, {"VELDRAN.INP", "= " + OldOutput}}},
         {"the point list of the week, the one before taken instead",
          [](const TempDir& dir) {
              std::filesystem::remove(dir / "POINTS24.123");
              makeDirectory(dir / "POINTS24.123");
              writeFile(dir / "POINTS24.116", SmallPointlist);
          },
-         SmallNodelist, "",
+         OneNetNodelist, "",
          NodePhaseHeader + NetAlpha + NodePhaseEnd + "Lesefehler:points24.123\r\n" + pointPhaseHeader("points24.116") +
              pointPhaseNets("2401 ") + MergeHeader + RunCompleted,
          0,
          {{"POINTS24.123", "<dir>"},
           {"POINTS24.116", "= " + SmallPointlist},
-          {"VELDRAN.INP", "= " + SmallNodeLines + SmallPointLines}}},
+          {"VELDRAN.INP", "= " + OneNetNodeLines + OneNetPointLines}}},
     };
     for (const FaultCase& c : cases) runFaultCase(c);
 }
@@ -348,7 +333,7 @@ TEST(FaultRun, InterruptInheritedAsIgnoredStaysIgnored) {
     }
     kill(running.pid, SIGINT);
     if (writer >= 0) {
-        EXPECT_TRUE(writeAll(writer, SmallNodelist.substr(ZoneAndRegion.size())));
+        EXPECT_TRUE(writeAll(writer, OneNetNodelist.substr(ZoneAndRegion.size())));
         close(writer);
     }
     RunResult run = finishWithin(running);
@@ -356,7 +341,7 @@ TEST(FaultRun, InterruptInheritedAsIgnoredStaysIgnored) {
     expectOutcome(dir, run, SmallRunUpToMerge + MergeHeader + RunCompleted, 0,
                   {{"NODELIST.123", "<fifo>"},
                    {"POINTS24.123", "= " + SmallPointlist},
-                   {"VELDRAN.INP", "= " + SmallNodeLines + SmallPointLines},
+                   {"VELDRAN.INP", "= " + OneNetNodeLines + OneNetPointLines},
                    {"VELDRAN.LCK", "= "}});
 }
 
@@ -398,23 +383,23 @@ TEST(FaultRun, WorkingFileThatCannotBeReadInTheMergeIsReportedAndKept) {
     const VanishingCase cases[] = {
         {"VELDRAN.II1 turned into a link", "VELDRAN.II1", false, byLinkToTheNodelist("VELDRAN.II1"),
          "-> NODELIST.123", upToMerge + "Lesefehler:VELDRAN.II1\r\n",
-         {{"VELDRAN.II2", "= " + SmallPointLines}, {"VELDRAN.INP", "= " + OldOutput}}},
+         {{"VELDRAN.II2", "= " + OneNetPointLines}, {"VELDRAN.INP", "= " + OldOutput}}},
         {"VELDRAN.II1 opens no more", "VELDRAN.II1", false, byDirectory("VELDRAN.II1"), "<dir>",
          upToMerge + "Lesefehler:VELDRAN.II1\r\n",
-         {{"VELDRAN.II2", "= " + SmallPointLines}, {"VELDRAN.INP", "= " + OldOutput}}},
+         {{"VELDRAN.II2", "= " + OneNetPointLines}, {"VELDRAN.INP", "= " + OldOutput}}},
         // Opened, then unreadable: the merge had already begun the new lines,
         // and drops them.
         {"VELDRAN.II1 reads no more", "VELDRAN.II1", false, byUnreadable("VELDRAN.II1"), "-> /proc/self/mem",
          upToMerge + "Lesefehler:VELDRAN.II1\r\n",
-         {{"VELDRAN.II2", "= " + SmallPointLines}, {"VELDRAN.INP", "= " + OldOutput}}},
+         {{"VELDRAN.II2", "= " + OneNetPointLines}, {"VELDRAN.INP", "= " + OldOutput}}},
         {"VELDRAN.II2 opens no more", "VELDRAN.II2", true, byDirectory("VELDRAN.II2"), "<dir>",
          upToMerge + "Lesefehler:VELDRAN.II2\r\n",
-         {{"VELDRAN.II1", "= " + SmallNodeLines}, {"VELDRAN.INP", "= " + OldOutput}}},
+         {{"VELDRAN.II1", "= " + OneNetNodeLines}, {"VELDRAN.INP", "= " + OldOutput}}},
     };
     for (const VanishingCase& c : cases) {
         SCOPED_TRACE(c.what);
         TempDir dir;
-        writeFile(dir / "NODELIST.123", SmallNodelist);
+        writeFile(dir / "NODELIST.123", OneNetNodelist);
         ASSERT_EQ(mkfifo((dir / "POINTS24.123").c_str(), 0644), 0);
         writeFile(dir / "VELDRAN.INP", OldOutput);
         RunningConverter running = startConverterIn(dir.path());
@@ -432,7 +417,7 @@ TEST(FaultRun, WorkingFileThatCannotBeReadInTheMergeIsReportedAndKept) {
         RunResult run = finishWithin(running);
 
         Listing files = c.outputs;
-        files["NODELIST.123"] = "= " + SmallNodelist;
+        files["NODELIST.123"] = "= " + OneNetNodelist;
         files["POINTS24.123"] = "<fifo>";
         files["VELDRAN.LCK"] = "= ";
         files[c.name] = c.replacement;

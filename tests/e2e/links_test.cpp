@@ -12,22 +12,12 @@
 #include "support/console_texts.h"
 #include "support/listing.h"
 #include "support/run_binary.h"
+#include "support/one_net_lists.h"
 #include "support/test_files.h"
 
 namespace {
 
-const std::string OldOutput = "an earlier run's VELDRAN.INP\r\n";
 const std::string Victim = "a file of someone else's\r\n";
-const std::string Nodelist = crlfLines({
-    "Zone,2,Europe,Somewhere,Sysop,49-1-1,9600,CM",
-    "Region,24,Germany,Somewhere,Sysop,49-2-2,9600,CM",
-    "Host,2401,Net_Alpha,Musterstadt,Sysop,49-40-5551234,9600,CM",
-    ",17,Sample Box,Musterstadt,Some Sysop,49-40-5551234,9600,CM",
-    "Region,25,Elsewhere,Somewhere,Sysop,49-3-3,9600,CM",
-});
-const std::string Pointlist = crlfLines({"H1,abc,2401/17,def", ",1,P1,Town A,Person A,49-6151-111,300,XA"});
-const std::string NewOutput = crlfLines(
-    {"49-40#MUSTERSTADT (2:2401/0)H", "49-40#MUSTERSTADT (2:2401/17)", "49-6151#TOWN A (2:2401/17.1)P"});
 const std::string CompleteRun = NodePhaseHeader + "Net 2:2401  Net_Alpha\r\n" + NodePhaseEnd +
                                 pointPhaseHeader("points24.123") + pointPhaseNets("2401 ") + MergeHeader +
                                 RunCompleted;
@@ -43,7 +33,7 @@ struct LinkCase {
 };
 
 TEST(Links, NoFileOutsideTheDirectoryIsTouchedThroughALink) {
-    const Listing complete = {{"VELDRAN.INP", "= " + NewOutput}, {"VELDRAN.LCK", "= "}};
+    const Listing complete = {{"VELDRAN.INP", "= " + OneNetOutput}, {"VELDRAN.LCK", "= "}};
     const std::string lockFailure = "Schreibfehler:VELDRAN.LCK\r\n";
     const LinkCase cases[] = {
         {"VELDRAN.II1", LinkKind::Symbolic, CompleteRun, 0, complete},
@@ -67,14 +57,14 @@ TEST(Links, NoFileOutsideTheDirectoryIsTouchedThroughALink) {
         SCOPED_TRACE(std::string(c.name) + " as " + kind);
         TempDir dir;
         TempDir elsewhere;
-        writeFile(dir / "NODELIST.123", Nodelist);
-        writeFile(dir / "POINTS24.123", Pointlist);
+        writeFile(dir / "NODELIST.123", OneNetNodelist);
+        writeFile(dir / "POINTS24.123", OneNetPointlist);
         writeFile(dir / "VELDRAN.INP", OldOutput);
         writeFile(elsewhere / "victim", Victim);
         const std::string link = dir / c.name;
         Listing files = c.files;
-        files["NODELIST.123"] = "= " + Nodelist;
-        files["POINTS24.123"] = "= " + Pointlist;
+        files["NODELIST.123"] = "= " + OneNetNodelist;
+        files["POINTS24.123"] = "= " + OneNetPointlist;
         switch (c.kind) {
             case LinkKind::Symbolic:
                 ASSERT_EQ(symlink((elsewhere / "victim").c_str(), link.c_str()), 0);

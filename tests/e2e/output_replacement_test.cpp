@@ -25,13 +25,13 @@
 #include "support/listing.h"
 #include "support/process_watch.h"
 #include "support/run_binary.h"
+#include "support/one_net_lists.h"
 #include "support/test_files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-const std::string OldOutput = "an earlier run's VELDRAN.INP\r\n";
 
 // Lists of `nets` nets from 2401 on, each of a host and `nodesPerNet` nodes,
 // and one point of node 1 in every net; what a run makes of them.
@@ -205,29 +205,17 @@ TEST(OutputReplacement, DiskFillingInTheMergeKeepsTheOldFileAndTheWorkingFiles) 
 
 // --- small runs, shown byte by byte ---
 
-const std::string Nodelist = crlfLines({
-    "Zone,2,Europe,Somewhere,Sysop,49-1-1,9600,CM",
-    "Region,24,Germany,Somewhere,Sysop,49-2-2,9600,CM",
-    "Host,2401,Net_Alpha,Musterstadt,Sysop,49-40-5551234,9600,CM",
-    ",17,Sample Box,Musterstadt,Some Sysop,49-40-5551234,9600,CM",
-    "Region,25,Elsewhere,Somewhere,Sysop,49-3-3,9600,CM",
-});
-const std::string Pointlist = crlfLines({"H1,abc,2401/17,def", ",1,P1,Town A,Person A,49-6151-111,300,XA"});
-const std::string NodeLines = crlfLines({"49-40#MUSTERSTADT (2:2401/0)H", "49-40#MUSTERSTADT (2:2401/17)"});
-const std::string PointLines = crlfLines({"49-6151#TOWN A (2:2401/17.1)P"});
-const std::string NewOutput = crlfLines(
-    {"49-40#MUSTERSTADT (2:2401/0)H", "49-40#MUSTERSTADT (2:2401/17)", "49-6151#TOWN A (2:2401/17.1)P"});
 const std::string UpToMerge = NodePhaseHeader + "Net 2:2401  Net_Alpha\r\n" + NodePhaseEnd +
                                pointPhaseHeader("points24.123") + pointPhaseNets("2401 ") + MergeHeader;
 
 void writeLists(const TempDir& dir) {
-    writeFile(dir / "NODELIST.123", Nodelist);
-    writeFile(dir / "POINTS24.123", Pointlist);
+    writeFile(dir / "NODELIST.123", OneNetNodelist);
+    writeFile(dir / "POINTS24.123", OneNetPointlist);
 }
 
 Listing withLists(Listing files) {
-    files["NODELIST.123"] = "= " + Nodelist;
-    files["POINTS24.123"] = "= " + Pointlist;
+    files["NODELIST.123"] = "= " + OneNetNodelist;
+    files["POINTS24.123"] = "= " + OneNetPointlist;
     files["VELDRAN.LCK"] = "= ";
     return files;
 }
@@ -247,7 +235,7 @@ TEST(OutputReplacement, OutputWithAnotherNameIsWrittenInPlace) {
          "-> ", true},
         {"a second hard link of a file elsewhere",
          [](const std::string& output, const std::string& other) { ASSERT_EQ(link(other.c_str(), output.c_str()), 0); },
-         "= " + NewOutput, false},
+         "= " + OneNetOutput, false},
     };
     for (const SharedOutputCase& c : cases) {
         if (c.posixOnly && underWine()) {
@@ -267,7 +255,7 @@ TEST(OutputReplacement, OutputWithAnotherNameIsWrittenInPlace) {
         EXPECT_EQ(visible(run.output), visible(UpToMerge + RunCompleted));
         const std::string shownAs = c.shownAs == "-> " ? "-> " + (elsewhere / "map.inp") : c.shownAs;
         EXPECT_EQ(shown(listingOf(dir)), shown(withLists({{"VELDRAN.INP", shownAs}})));
-        EXPECT_EQ(visible(readFile(elsewhere / "map.inp").value_or("<missing>")), visible(NewOutput));
+        EXPECT_EQ(visible(readFile(elsewhere / "map.inp").value_or("<missing>")), visible(OneNetOutput));
     }
 }
 
@@ -284,26 +272,26 @@ TEST(OutputReplacement, WhatStandsUnderVeldranTmpIsRemovedUnlessItIsADirectory) 
     const InTheWayCase cases[] = {
         {"a file left by a killed run",
          [](const TempDir& dir, const TempDir&) { writeFile(dir / "VELDRAN.TMP", "49-40#HALF (2:24"); }, 0,
-         UpToMerge + RunCompleted, {{"VELDRAN.INP", "= " + NewOutput}}},
+         UpToMerge + RunCompleted, {{"VELDRAN.INP", "= " + OneNetOutput}}},
         // The link goes, the file it points to stays as it was.
         {"a symbolic link to another file",
          [](const TempDir& dir, const TempDir& elsewhere) {
              writeFile(elsewhere / "victim", "not ours\r\n");
              ASSERT_EQ(symlink((elsewhere / "victim").c_str(), (dir / "VELDRAN.TMP").c_str()), 0);
          },
-         0, UpToMerge + RunCompleted, {{"VELDRAN.INP", "= " + NewOutput}}, true},
+         0, UpToMerge + RunCompleted, {{"VELDRAN.INP", "= " + OneNetOutput}}, true},
         {"a dangling symbolic link",
          [](const TempDir& dir, const TempDir& elsewhere) {
              ASSERT_EQ(symlink((elsewhere / "nothing").c_str(), (dir / "VELDRAN.TMP").c_str()), 0);
          },
-         0, UpToMerge + RunCompleted, {{"VELDRAN.INP", "= " + NewOutput}}, true},
+         0, UpToMerge + RunCompleted, {{"VELDRAN.INP", "= " + OneNetOutput}}, true},
         {"a directory",
          [](const TempDir& dir, const TempDir&) { ASSERT_EQ(mkdir((dir / "VELDRAN.TMP").c_str(), 0755), 0); }, 2,
          UpToMerge + "Schreibfehler:VELDRAN.INP\r\n",
          {{"VELDRAN.INP", "= " + OldOutput},
           {"VELDRAN.TMP", "<dir>"},
-          {"VELDRAN.II1", "= " + NodeLines},
-          {"VELDRAN.II2", "= " + PointLines}}},
+          {"VELDRAN.II1", "= " + OneNetNodeLines},
+          {"VELDRAN.II2", "= " + OneNetPointLines}}},
     };
     for (const InTheWayCase& c : cases) {
         if (c.posixOnly && underWine()) {
@@ -343,7 +331,7 @@ TEST(OutputReplacement, NewFileKeepsThePermissionsOwnerAndGroupOfTheOldOne) {
     RunResult run = runConverterIn(dir.path());
 
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(readFile(dir / "VELDRAN.INP").value_or("<missing>"), NewOutput);
+    EXPECT_EQ(readFile(dir / "VELDRAN.INP").value_or("<missing>"), OneNetOutput);
     struct stat info;
     ASSERT_EQ(stat((dir / "VELDRAN.INP").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0604u);
@@ -368,8 +356,8 @@ TEST(OutputReplacement, OutputTheUserMayNotWriteIsNotReplaced) {
     EXPECT_EQ(visible(run.output), visible(UpToMerge + "Schreibfehler:VELDRAN.INP\r\n"));
     EXPECT_EQ(shown(listingOf(dir)),
               shown(withLists({{"VELDRAN.INP", "= " + OldOutput},
-                               {"VELDRAN.II1", "= " + NodeLines},
-                               {"VELDRAN.II2", "= " + PointLines}})));
+                               {"VELDRAN.II1", "= " + OneNetNodeLines},
+                               {"VELDRAN.II2", "= " + OneNetPointLines}})));
 }
 
 ino_t inodeOf(const std::string& path) {
@@ -394,7 +382,7 @@ TEST(OutputReplacement, OutputOfAnotherOwnerInAStickyDirectoryIsWrittenInPlace) 
 
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(visible(run.output), visible(UpToMerge + RunCompleted));
-    EXPECT_EQ(shown(listingOf(dir)), shown(withLists({{"VELDRAN.INP", "= " + NewOutput}})));
+    EXPECT_EQ(shown(listingOf(dir)), shown(withLists({{"VELDRAN.INP", "= " + OneNetOutput}})));
     struct stat info;
     ASSERT_EQ(stat((dir / "VELDRAN.INP").c_str(), &info), 0);
     EXPECT_EQ(info.st_ino, before) << "replaced, not written in place";
@@ -495,7 +483,7 @@ TEST(OutputReplacement, NewFileHasExactlyTheExtendedAttributesOfTheOldOne) {
         RunResult run = runConverterIn(dir.path());
 
         EXPECT_EQ(run.exitCode, 0);
-        EXPECT_EQ(readFile(dir / "VELDRAN.INP").value_or("<missing>"), NewOutput);
+        EXPECT_EQ(readFile(dir / "VELDRAN.INP").value_or("<missing>"), OneNetOutput);
         EXPECT_NE(inodeOf(dir / "VELDRAN.INP"), inode) << "written in place, not replaced";
         EXPECT_EQ(shownAttributes(attributesOf(dir / "VELDRAN.INP")), shownAttributes(before));
         struct stat info;
@@ -521,7 +509,7 @@ TEST(OutputReplacement, OutputWithAttributesTheUserCannotSetIsWrittenInPlace) {
 
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(visible(run.output), visible(UpToMerge + RunCompleted));
-    EXPECT_EQ(shown(listingOf(dir)), shown(withLists({{"VELDRAN.INP", "= " + NewOutput}})));
+    EXPECT_EQ(shown(listingOf(dir)), shown(withLists({{"VELDRAN.INP", "= " + OneNetOutput}})));
     EXPECT_EQ(inodeOf(dir / "VELDRAN.INP"), inode) << "replaced, not written in place";
     EXPECT_EQ(shownAttributes(attributesOf(dir / "VELDRAN.INP")),
               shownAttributes({{"security.nl2veldran", "label"}}));
