@@ -36,11 +36,28 @@ void advance(Pending& pending) {
     pending.key = addressKeyOf(pending.line);
 }
 
-// Writes the pending line and whatever its file still holds.
-void copyRest(Pending& pending) {
+// Writes the pending line and whatever its file still holds: the lines that
+// stand whole in the buffer in one go, the one that crosses its end alone.
+void copyRest(Pending& pending, MergeSteps steps) {
     if (pending.line.length == 0) return;
     writeOutput(pending.line);
-    while (readNextLineView(pending.file, pending.line, pending.spill)) writeOutput(pending.line);
+    if (steps == MergeSteps::LineByLine) {
+        while (readNextLineView(pending.file, pending.line, pending.spill)) writeOutput(pending.line);
+        return;
+    }
+    for (;;) {
+        TextView ahead = bufferedBytes(pending.file);
+        const unsigned char* run = ahead.data;
+        TextView line;
+        while (nextBufferedLine(ahead, line)) continue;
+        int taken = static_cast<int>(ahead.data - run);
+        if (taken > 0) {
+            writeLines(listFile, TextView(run, taken));
+            takeBuffered(pending.file, taken);
+        }
+        if (!readNextLineView(pending.file, pending.line, pending.spill)) return;
+        writeOutput(pending.line);
+    }
 }
 
 // Writes the pending line and, in one go, the lines after it in its file's
@@ -94,8 +111,8 @@ void mergeLines(MergeSteps steps) {
             writeRun(node, point.key, true);
         }
     }
-    copyRest(node);
-    copyRest(point);
+    copyRest(node, steps);
+    copyRest(point, steps);
 }
 
 // Replacing a link would cut it, and a file with other names would lose its
