@@ -1,7 +1,8 @@
 // Arbitrary bytes as a list file: read back through a tiny and a full-size
 // buffer and compared with a byte-by-byte reader; every line then goes
 // through the line builders, the key and the sorted run, whose output is
-// compared with a plain model of the run's ordering rules. The files live in
+// compared with a plain model of the run's ordering rules; the bytes are
+// also cut into keyed lines as the merge does it. The files live in
 // memory, so an input costs no file of the system.
 #include <algorithm>
 #include <cstdint>
@@ -290,6 +291,31 @@ void runAgainstModel(const std::vector<std::string>& lines) {
 
 }  // namespace
 
+// The bytes as a working file in the merge's buffer: its way of cutting
+// lines off and keying them, which knows a key again from the hint, gives
+// the lines, keys and stops of the plain way.
+void checkKeyedLines(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) return;
+    // A buffer of the input's size, so a read past its end shows.
+    std::vector<unsigned char> copy(data, data + size);
+    TextView plainBytes(copy.data(), static_cast<int>(size));
+    TextView fastBytes = plainBytes;
+    TextView plainLine;
+    TextView fastLine;
+    Text plainKey;
+    Text fastKey;
+    KeyHint hint;
+    for (;;) {
+        bool plainCut = plainKeyedLine(plainBytes, plainLine, plainKey);
+        bool fastCut = nextKeyedLine(fastBytes, fastLine, fastKey, hint);
+        if (plainCut != fastCut || plainBytes.data != fastBytes.data || plainLine.data != fastLine.data ||
+            plainLine.length != fastLine.length || !equals(plainKey, fastKey)) {
+            fail("a keyed line of the merge differs from the plain way", asString(fastLine));
+        }
+        if (!plainCut) return;
+    }
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     memory::reset();
     startRun();
@@ -305,6 +331,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (line.find('\x1a') != std::string::npos) fail("Ctrl-Z inside a line");
     }
 
+    checkKeyedLines(data, size);
     buildAll(lines);
     runAgainstModel(lines);
     return 0;

@@ -27,6 +27,7 @@ struct Pending {
     TextView line;
     Text spill;  // holds the line when it was copied out of the buffer
     Text key;
+    KeyHint hint;  // goes with key
 };
 
 // The next line of the file, or an empty pending line once the file is
@@ -34,6 +35,7 @@ struct Pending {
 void advance(Pending& pending) {
     if (!readNextLineView(pending.file, pending.line, pending.spill)) pending.line = TextView();
     pending.key = addressKeyOf(pending.line);
+    pending.hint = KeyHint();
 }
 
 // Writes the pending line and whatever its file still holds: the lines that
@@ -70,9 +72,10 @@ void writeRun(Pending& pending, const Text& other, bool firstOnEqual) {
     const unsigned char* run = ahead.data;
     int taken = 0;
     TextView line;
+    Text key = pending.key;
+    KeyHint hint = pending.hint;
     // An empty line ends its file for the merge: advance takes it.
-    while (nextBufferedLine(ahead, line) && line.length > 0) {
-        Text key = addressKeyOf(line);
+    while (nextKeyedLine(ahead, line, key, hint) && line.length > 0) {
         Order order = compare(key, other);
         if (order == Order::Greater || (order == Order::Equal && !firstOnEqual)) {
             if (taken > 0) writeLines(listFile, TextView(run, taken));
@@ -80,6 +83,7 @@ void writeRun(Pending& pending, const Text& other, bool firstOnEqual) {
             if (fileStatus != 0) line = TextView();
             pending.line = line;
             pending.key = key;
+            pending.hint = hint;
             return;
         }
         taken = static_cast<int>(ahead.data - run);
@@ -94,8 +98,8 @@ void writeRun(Pending& pending, const Text& other, bool firstOnEqual) {
 // Writes the lines of both working files merged by key, on equal keys the
 // node's line first.
 void mergeLines(MergeSteps steps) {
-    Pending node{runFile, TextView(), Text(), Text()};
-    Pending point{secondRunFile, TextView(), Text(), Text()};
+    Pending node{runFile, TextView(), Text(), Text(), KeyHint()};
+    Pending point{secondRunFile, TextView(), Text(), Text(), KeyHint()};
     // The first line of each, as a read that makes no end test first.
     advance(node);
     advance(point);

@@ -99,35 +99,48 @@ Text plainAddressKeyOf(TextView line) {
 namespace {
 
 #if defined(__SSE2__)
-// The key of a line whose first '(' opens its first "(2" and whose text from
-// that '2' on lies in its last 16 bytes, as in every map line we build: only
-// the '(' are looked for in the line, then '.', ')' and '/' in those 16
-// bytes. False, with `key` untouched, for any other line.
-bool keyFromLineEnd(TextView line, Text& key) {
-    if (line.length < 16) return false;
-    std::uint64_t openings = byteMarksOf(line, std::array<unsigned char, 1>{'('})[0];
-    if (openings == 0) return false;
+// The key of a line of 16 to 64 bytes whose first '(' opens its first "(2"
+// and whose text from that '2' on lies in its last 16 bytes, as in every map
+// line we build, given the places of the line's '(' (bit i: byte i): then
+// '.', ')' and '/' are looked for in those 16 bytes only. False, with `key`
+// and `hint` untouched, for any other line. With a `hint`, a line whose text
+// through its point's '.' is the one the hint holds keeps `key` as it stands,
+// and a line keyed anew leaves its own text in the hint.
+bool keyFromLineEnd(TextView line, std::uint64_t openings, Text& key, KeyHint* hint) {
+    if (line.length < 16 || openings == 0) return false;
     int from = lowestBit(openings) + 1;
     if (from >= line.length || line.data[from] != '2' || line.length - from > 16) return false;
-    // The last 16 bytes with room behind them for the stores below; s, the
-    // text from the '2' on, starts at `at` among them.
+    // The last 16 bytes with room behind them for the loads and stores below;
+    // s, the text from the '2' on, starts at `at` among them.
     unsigned char last[48] = {};
     std::memcpy(last, line.data + line.length - 16, 16);
     int at = from - (line.length - 16);
-    __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(last));
+    const unsigned char* s = last + at;
+    // Bytes behind s are the zeros above, never the '.' the hint ends with.
+    __m128i text = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+    if (hint != nullptr && hint->through != 0) {
+        auto equal = static_cast<std::uint32_t>(
+            _mm_movemask_epi8(_mm_cmpeq_epi8(text, _mm_loadu_si128(reinterpret_cast<const __m128i*>(hint->text)))));
+        if ((equal & hint->through) == hint->through) return true;
+    }
     auto marksOf = [&](char ch) {
-        return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8(ch)))) >> at;
+        return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(text, _mm_set1_epi8(ch))));
     };
+    int length = 16 - at;
     std::uint32_t dots = marksOf('.');
     std::uint32_t closings = marksOf(')');
     std::uint32_t slashes = marksOf('/');
-    int length = 16 - at;
     int cut = dots != 0 ? lowestBit(dots) : closings != 0 ? lowestBit(closings) : length;
     std::uint32_t slashesBefore = slashes & ((std::uint32_t{1} << cut) - 1);
     int slash = slashesBefore == 0 ? -1 : lowestBit(slashesBefore);
-    const unsigned char* s = last + at;
     int prefixLength = slash + 1;
     int nodeLength = cut - prefixLength < 10 ? cut - prefixLength : 10;
+    if (hint != nullptr) {
+        // Only a point's '.' ends what the key depends on; up to a ')' the
+        // key would also depend on the bytes the hint does not look at.
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(hint->text), text);
+        hint->through = dots != 0 ? (std::uint32_t{2} << cut) - 1 : 0;
+    }
 
     // Put together where it is kept, with stores of fixed size that reach at
     // most 35 bytes into its cells.
@@ -156,9 +169,30 @@ Text addressKeyOf(TextView line) {
     if (line.length > 64) return plainAddressKeyOf(line);
 #if defined(__SSE2__)
     Text key;
-    if (keyFromLineEnd(line, key)) return key;
+    if (line.length >= 16 &&
+        keyFromLineEnd(line, byteMarksOf(line, std::array<unsigned char, 1>{'('})[0], key, nullptr)) {
+        return key;
+    }
 #endif
     return markedAddressKeyOf(line);
+}
+
+bool plainKeyedLine(TextView& bytes, TextView& line, Text& key) {
+    std::size_t limit = bytes.length < 256 ? static_cast<std::size_t>(bytes.length) : 256;
+    auto lineEnd = static_cast<const unsigned char*>(std::memchr(bytes.data, '\r', limit));
+    if (lineEnd == nullptr || lineEnd + 1 >= bytes.data + bytes.length || lineEnd[1] != '\n') return false;
+    line = TextView(bytes.data, static_cast<int>(lineEnd - bytes.data));
+    bytes = TextView(lineEnd + 2, bytes.length - line.length - 2);
+    key = addressKeyOf(line);
+    return true;
+}
+
+void keyLineAnew(TextView line, std::uint64_t openings, Text& key, KeyHint& hint) {
+#if defined(__SSE2__)
+    if (keyFromLineEnd(line, openings, key, &hint)) return;
+#endif
+    hint.through = 0;
+    key = markedAddressKeyOf(line);
 }
 
 Text markedAddressKeyOf(TextView line) {

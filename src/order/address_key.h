@@ -3,7 +3,10 @@
 // point number never enters it, so a node and its points share one key.
 #pragma once
 
+#include <cstdint>
+
 #include "text/fields.h"
+#include "text/line_marks.h"
 #include "text/short_text.h"
 
 namespace nl2veldran {
@@ -13,6 +16,78 @@ namespace nl2veldran {
 // build, the key is read off those 16 bytes (with SSE2); otherwise as
 // markedAddressKeyOf reads it.
 Text addressKeyOf(TextView line);
+
+// What nextKeyedLine keeps of the line it keyed last: the text from its
+// "(2"'s '2' on, and the bits of the bytes of it that fix its key, those up
+// to its point's '.'; none when that line's key came another way.
+struct KeyHint {
+    unsigned char text[16] = {};
+    std::uint32_t through = 0;
+};
+
+// Cuts the first line off `bytes` into `line`, and its key into `key`, when
+// it stands there whole with its CR LF and holds at most 255 characters, as
+// the merge reads its working files. False otherwise, with `bytes`, `line`
+// and `key` left as they were. The line's end is found step by step and
+// every line keyed anew: the reference of nextKeyedLine.
+bool plainKeyedLine(TextView& bytes, TextView& line, Text& key);
+
+// The key of a line of at most 64 bytes, as addressKeyOf makes it, given the
+// places of its '(' (bit i: byte i); leaves in `hint` what nextKeyedLine
+// needs to know the key again.
+void keyLineAnew(TextView line, std::uint64_t openings, Text& key, KeyHint& hint);
+
+// plainKeyedLine for the merge's loop, which also leaves `hint` as it was
+// when it gives false. `key` and `hint` go together from one
+// line to the next (a fresh hint goes with any key): the points of one node
+// share their key, and a line whose first '(' opens the text through a
+// point's '.' that `hint` holds keeps `key` as it stands, since the key
+// depends on no other byte. The line's end and its '(' are found in one pass
+// over its first 64 bytes (with SSE2).
+inline bool nextKeyedLine(TextView& bytes, TextView& line, Text& key, KeyHint& hint) {
+#if defined(__SSE2__)
+    // A line's CR within the first 64 bytes and the byte after it both stand
+    // in the 65 looked at.
+    if (bytes.length >= 65) {
+        const __m128i carriageReturn = _mm_set1_epi8('\r');
+        const __m128i opening = _mm_set1_epi8('(');
+        std::uint64_t ends = 0;
+        std::uint64_t openings = 0;
+        for (int base = 0; base < 64; base += 16) {
+            __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data + base));
+            ends |= std::uint64_t{static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, carriageReturn)))}
+                    << base;
+            openings |= std::uint64_t{static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, opening)))}
+                        << base;
+        }
+        if (ends != 0) {
+            int length = lowestBit(ends);
+            if (bytes.data[length + 1] != '\n') return false;
+            const unsigned char* start = bytes.data;
+            int readable = bytes.length;
+            line = TextView(start, length);
+            bytes = TextView(start + length + 2, readable - length - 2);
+            openings &= (std::uint64_t{1} << length) - 1;
+            if (openings != 0 && hint.through != 0) {
+                // The bytes compared end at the '.' the hint holds; a line
+                // that ends before it has its CR there, which no line holds.
+                int from = lowestBit(openings) + 1;
+                if (from + 16 <= readable) {
+                    __m128i text = _mm_loadu_si128(reinterpret_cast<const __m128i*>(start + from));
+                    __m128i held = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hint.text));
+                    auto equal = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(text, held)));
+                    if ((equal & hint.through) == hint.through) return true;
+                }
+            }
+            keyLineAnew(line, openings, key, hint);
+            return true;
+        }
+    }
+#endif
+    if (!plainKeyedLine(bytes, line, key)) return false;
+    hint.through = 0;
+    return true;
+}
 
 // The key of a line of at most 64 bytes (every map line) read off the places
 // of '(', '2', '.', ')' and '/' found in one pass; longer lines go step by step.

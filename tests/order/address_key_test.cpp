@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <iterator>
+#include <memory>
 #include <random>
 #include <string>
 #include <string_view>
@@ -53,6 +55,26 @@ TEST(AddressKey, KeyOfEachLine) {
         EXPECT_EQ(addressKeyOf(Text(c.line)).view(), c.key);
         EXPECT_EQ(markedAddressKeyOf(Text(c.line)).view(), c.key);
         EXPECT_EQ(plainAddressKeyOf(Text(c.line)).view(), c.key);
+    }
+}
+
+// Each line of the table, as the merge reads it from a working file: twice
+// in a row, the second time with what the first left in the hint, and with
+// enough behind it for the one pass over 64 bytes.
+TEST(AddressKey, KeyOfEachLineCutOffAWorkingFile) {
+    for (const KeyCase& c : keyCases) {
+        SCOPED_TRACE(c.line);
+        std::string file = std::string(c.line) + "\r\n" + c.line + "\r\n" + std::string(70, 'x');
+        TextView bytes{std::string_view(file)};
+        TextView line;
+        Text key;
+        KeyHint hint;
+        for (int copy = 0; copy < 2; ++copy) {
+            ASSERT_TRUE(nextKeyedLine(bytes, line, key, hint));
+            EXPECT_EQ(std::string_view(reinterpret_cast<const char*>(line.data), line.length), c.line);
+            EXPECT_EQ(key.view(), c.key);
+        }
+        EXPECT_EQ(bytes.length, 70);
     }
 }
 
@@ -158,6 +180,85 @@ TEST(AddressKey, FastKeysEqualThePlainKeyOnAMillionTexts) {
             ++differences;
             ADD_FAILURE() << "key of the node in '" << entry << "' of net " << net << ": " << inPlace.view()
                           << ", step by step " << plain.view();
+        }
+    }
+}
+
+// A working file's bytes as the merge meets them: map lines, most of them
+// the points of one node in a row, whose place names differ; now and then a
+// '(' or "(2" in the place name, a node line or one cut inside its address,
+// a '.' in the place name after the address, an empty line, a line longer
+// than 64 or 255 characters, a CR without its LF, an LF alone, and a last
+// line without its end.
+std::string randomWorkingBytes(std::mt19937& random) {
+    static const char* const Nets[] = {"240", "2401", "24", "2426"};
+    static const char* const Nodes[] = {"1", "7", "17", "123", "12345", "123456789012", ""};
+    std::string bytes;
+    std::string address = "(2:240/7";
+    int lines = 1 + int(random() % 60);
+    for (int i = 0; i < lines; ++i) {
+        if (random() % 5 == 0) {
+            address = std::string("(2:") + Nets[random() % std::size(Nets)] + "/" + Nodes[random() % std::size(Nodes)];
+        }
+        std::string line = "49-40#" + std::string(random() % 40, 'O');
+        switch (random() % 12) {
+            case 0: line += "(A"; break;
+            case 1: line += "(2B"; break;
+            case 2: line += " A.D"; break;
+            default: break;
+        }
+        line += " " + address;
+        switch (random() % 8) {
+            case 0: line += ")"; break;
+            case 1: line += ")H"; break;
+            case 2: break;
+            case 3: line += "."; break;
+            default: line += "." + std::to_string(random() % 300) + ")P"; break;
+        }
+        switch (random() % 40) {
+            case 0: line.clear(); break;
+            case 1: line += " A.D. (2:24/1.1)"; break;
+            case 2: line += std::string(random() % 300, 'X'); break;
+            default: break;
+        }
+        int end = int(random() % 60);
+        bytes += line + (end == 0 ? "\r" : end == 1 ? "\n" : end == 2 && i + 1 == lines ? "" : "\r\n");
+    }
+    return bytes;
+}
+
+// The merge's way of cutting lines off a buffer and keying them, which knows
+// a key again from the hint, gives the lines, keys and stops of the plain
+// way on a million lines. Each buffer ends where its bytes do, so a read
+// past them shows under the address sanitizer.
+TEST(AddressKey, KeyedLinesEqualThePlainWayOnAMillionLines) {
+    std::mt19937 random(2402);
+    int differences = 0;
+    for (int lines = 0; lines < 1000000 && differences < 10;) {
+        std::string text = randomWorkingBytes(random);
+        if (text.empty()) continue;
+        auto buffer = std::make_unique<unsigned char[]>(text.size());
+        std::memcpy(buffer.get(), text.data(), text.size());
+        TextView plainBytes(buffer.get(), static_cast<int>(text.size()));
+        TextView fastBytes = plainBytes;
+        TextView plainLine;
+        TextView fastLine;
+        Text plainKey;
+        Text fastKey;
+        KeyHint hint;
+        for (;; ++lines) {
+            bool plainCut = plainKeyedLine(plainBytes, plainLine, plainKey);
+            bool fastCut = nextKeyedLine(fastBytes, fastLine, fastKey, hint);
+            bool same = plainCut == fastCut && plainBytes.data == fastBytes.data &&
+                        plainBytes.length == fastBytes.length && plainLine.data == fastLine.data &&
+                        plainLine.length == fastLine.length && equals(plainKey, fastKey);
+            if (!same) {
+                ++differences;
+                ADD_FAILURE() << "line " << (fastLine.data - buffer.get()) << " of '" << text << "': key "
+                              << fastKey.view() << ", the plain way " << plainKey.view();
+                break;
+            }
+            if (!plainCut) break;
         }
     }
 }
