@@ -5,6 +5,7 @@
 #include <cstring>
 #include <cstdint>
 
+#include "files/line_file.h"
 #include "text/byte_words.h"
 #include "text/line_marks.h"
 
@@ -178,11 +179,7 @@ Text addressKeyOf(TextView line) {
 }
 
 bool plainKeyedLine(TextView& bytes, TextView& line, Text& key) {
-    std::size_t limit = bytes.length < 256 ? static_cast<std::size_t>(bytes.length) : 256;
-    auto lineEnd = static_cast<const unsigned char*>(std::memchr(bytes.data, '\r', limit));
-    if (lineEnd == nullptr || lineEnd + 1 >= bytes.data + bytes.length || lineEnd[1] != '\n') return false;
-    line = TextView(bytes.data, static_cast<int>(lineEnd - bytes.data));
-    bytes = TextView(lineEnd + 2, bytes.length - line.length - 2);
+    if (!nextBufferedLine(bytes, line)) return false;
     key = addressKeyOf(line);
     return true;
 }
