@@ -213,7 +213,11 @@ std::string randomWorkingBytes(std::mt19937& random) {
             case 1: line += ")H"; break;
             case 2: break;
             case 3: line += "."; break;
-            default: line += "." + std::to_string(random() % 300) + ")P"; break;
+            default:
+                line += ".";
+                line += std::to_string(random() % 300);
+                line += ")P";
+                break;
         }
         switch (random() % 40) {
             case 0: line.clear(); break;
@@ -222,7 +226,8 @@ std::string randomWorkingBytes(std::mt19937& random) {
             default: break;
         }
         int end = int(random() % 60);
-        bytes += line + (end == 0 ? "\r" : end == 1 ? "\n" : end == 2 && i + 1 == lines ? "" : "\r\n");
+        bytes += line;
+        bytes += end == 0 ? "\r" : end == 1 ? "\n" : end == 2 && i + 1 == lines ? "" : "\r\n";
     }
     return bytes;
 }
