@@ -38,15 +38,18 @@ void advance(Pending& pending) {
     pending.hint = KeyHint();
 }
 
+// Writes the pending line and whatever its file still holds, one by one.
+void copyLineByLine(Pending& pending) {
+    writeOutput(pending.line);
+    while (readNextLineView(pending.file, pending.line, pending.spill)) writeOutput(pending.line);
+}
+
 // Writes the pending line and whatever its file still holds: the lines that
 // stand whole in the buffer in one go, the one that crosses its end alone.
 void copyRest(Pending& pending, MergeSteps steps) {
     if (pending.line.length == 0) return;
+    if (steps == MergeSteps::LineByLine) return copyLineByLine(pending);
     writeOutput(pending.line);
-    if (steps == MergeSteps::LineByLine) {
-        while (readNextLineView(pending.file, pending.line, pending.spill)) writeOutput(pending.line);
-        return;
-    }
     for (;;) {
         TextView ahead = bufferedBytes(pending.file);
         const unsigned char* run = ahead.data;
