@@ -20,6 +20,7 @@ const BossParts& partsOfBoss() {
         assign(bossParts.head, " (2:");
         appendAll(bossParts.head, {currentNet, "/", bossNode, "."});
         bossParts.keyed = addressKeyOfParts(currentNet, bossNode, bossParts.key);
+        if (bossParts.keyed) bossParts.runKey = runKeyOf(bossParts.key);
     }
     return bossParts;
 }
@@ -38,7 +39,7 @@ void makePointLine(TextView line) {
     // The points of a boss share its key, unless the line hides its address.
     if (buildMapLine(lineParts, built)) {
         if (parts.keyed && !split.fieldsHoldOpening) {
-            insertEntry(built, parts.key);
+            insertEntry(built, parts.runKey);
         } else {
             insertEntry(built, addressKeyOf(built));
         }
@@ -46,7 +47,7 @@ void makePointLine(TextView line) {
     }
     Text mapLine = plainMapLineOf(lineParts);
     if (parts.keyed && addressOpensLine(split, mapLine)) {
-        insertEntry(mapLine, parts.key);
+        insertEntry(mapLine, parts.runKey);
     } else {
         insertEntry(mapLine);
     }
