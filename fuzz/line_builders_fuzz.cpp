@@ -140,6 +140,29 @@ void checkFastPaths(const Text& line) {
         fail("the key differs from the plain key", asString(line));
     }
 
+    // The point list's classification and boss address read in place.
+    PointListLine kind = classifyPointListLine(line);
+    PointListLine plainKind = plainClassifyPointListLine(line);
+    if (kind.kind != plainKind.kind || kind.entry.data != plainKind.entry.data ||
+        kind.entry.length != plainKind.entry.length) {
+        fail("the classification differs from the plain one", asString(line));
+    }
+    BossView bossView = bossAddressViewOf(line);
+    BossAddress boss = bossAddressOf(line);
+    if (bossView.known && (!equals(bossView.net, boss.net) || !equals(bossView.node, boss.node))) {
+        fail("the boss address looked at differs from the one taken apart", asString(line));
+    }
+
+    // The run's keys order as their texts cut to 11: the line's key against
+    // keys made of the line's own bytes.
+    RunKey lineKey = runKeyOf(plainKey);
+    if (!equals(keyText(lineKey), sliceView(plainKey, 1, 11))) fail("a run key keeps another text", asString(line));
+    for (int from = 1; from <= line.length(); from += 7) {
+        Text other(sliceView(line, from, 1 + from % 13));
+        bool after = compare(sliceView(plainKey, 1, 11), sliceView(other, 1, 11)) == Order::Greater;
+        if (keyAfter(lineKey, runKeyOf(other)) != after) fail("run keys order unlike their texts", asString(line));
+    }
+
     // Read where they stand in the line, with the rest of its cells behind them.
     const unsigned char* cellsEnd = TextView(line).data + Text::capacity();
     DialPrefix node;
