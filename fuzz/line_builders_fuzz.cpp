@@ -248,6 +248,7 @@ void buildAll(const std::vector<std::string>& lines) {
         hubPending = (index & 2) != 0;
         makeNodeLine(line);
         if (hostPending || hubPending) fail("makeNodeLine left a flag set");
+        makeBossParts();
         makePointLine(line);
         assign(currentNet, slice(line, 1, 4));
         makeNodeLine(line);

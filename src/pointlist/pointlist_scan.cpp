@@ -60,12 +60,14 @@ bool equalsCapitalised(TextView text, TextView capitals) {
 // the previous net's stretch of points.
 void takeBoss(TextView net, TextView node) {
     assign(bossNode, node);
-    if (equals(net, currentNet)) return;
-    assign(currentNet, net);
-    writeText(console, currentNet, 0);
-    writeChar(console, ' ', 0);
-    flushOutput(console);
-    flushRun();
+    if (!equals(net, currentNet)) {
+        assign(currentNet, net);
+        writeText(console, currentNet, 0);
+        writeChar(console, ' ', 0);
+        flushOutput(console);
+        flushRun();
+    }
+    makeBossParts();
 }
 
 }  // namespace
@@ -194,6 +196,7 @@ BossAddress bossFormatAddressOf(TextView line) {
 }
 
 void scanPointlist() {
+    makeBossParts();
     TextView read;
     while (readNextLineView(listFile, read, currentLine)) {
         PointListLine line = classifyPointListLine(read);

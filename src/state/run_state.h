@@ -69,11 +69,15 @@ extern NetParts netParts;
 
 // What the points of one boss share: their address up to the point number,
 // and their key, made once for each boss, not once for each point. Set by
-// makePointLine when currentNet or bossNode is not the boss they were made for.
+// makeBossParts, which the point list scan calls whenever it sets currentNet
+// or bossNode; so between calls they are made for currentNet/bossNode, which
+// makePointLine checks in debug builds.
 struct BossParts {
     ShortText<4> net;
     ShortText<4> node;
-    bool made = false;   // the parts below belong to `net` and `node`
+    bool made = false;      // the parts below belong to `net` and `node`
+    bool netKeyed = false;  // `keyStart` is the net's start of a key
+    Text keyStart;
     Text head;           // " (2:" net "/" node "."
     bool keyed = false;  // `key` is the key of the address, made from its parts
     Text key;
