@@ -28,7 +28,7 @@ void insertEntry(const Text& line);
 inline void insertEntry(TextView line, const Text& key);
 
 // insertEntry for a line whose key the caller keeps as the run does:
-// runKeyOf(addressKeyOf(line)).
+// runKeyOf(addressKeyOf(line)). The line is readable as above.
 inline void insertEntry(TextView line, const RunKey& key);
 
 // The stored key of the held line with the smallest key; empty when none is held.
