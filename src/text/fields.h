@@ -52,34 +52,49 @@ EntrySplit plainSplitOf(TextView line);
 inline EntrySplit splitEntryLine(TextView line) {
 #if defined(__SSE2__)
     if (line.length >= 16) {
-        LineMarks marks = vectorLineMarksOf(line);
-        // As a rule all six commas stand among the marked bytes: the fields
-        // and their marks are then read off the bits without a test per comma.
-        std::uint64_t commas = marks.commas;
+        // As a rule all six commas stand in the first 64 bytes: the fields
+        // are then read off their bits without a test per comma.
+        std::uint64_t commas = vectorCommaMarksOf(line);
         int comma[6];
         for (int& at : comma) {
             at = lowestBit(commas);
             commas &= commas - 1;
         }
-        // The marks are found again there: passed on, they would have to be
-        // kept in memory on every line.
         if (comma[5] >= 64) return splitAnyEntryLine(line);
         auto field = [&](int k) {
             return TextView(line.data + comma[k - 2] + 1, comma[k - 1] - comma[k - 2] - 1);
         };
         EntrySplit split;
         split.fields = EntryFields{field(2), field(4), field(6)};
-        int phoneStart = comma[4] + 1;
-        int locationStart = comma[2] + 1;
+        TextView phone = split.fields.phone;
+        TextView location = split.fields.location;
+        // The phone and the location are looked at in the 16 bytes from
+        // their start, or in the line's last 16 where they start nearer its
+        // end; `shift` is where the field starts among them.
+        auto windowOf = [&](TextView text, int& shift) {
+            int start = static_cast<int>(text.data - line.data);
+            int base = start < line.length - 16 ? start : line.length - 16;
+            shift = start - base;
+            return _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data + base));
+        };
+        auto bitsOf = [](__m128i window, char ch, int shift, int length) {
+            auto bits = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(window, _mm_set1_epi8(ch))));
+            return (bits >> shift) & ((std::uint32_t{1} << length) - 1);
+        };
+        int phoneShift;
+        __m128i phoneBytes = windowOf(phone, phoneShift);
+        // Phone fields are short as a rule; a longer one goes the general way.
+        if (phoneShift + phone.length > 16) return splitAnyEntryLine(line);
         split.phone.known = true;
-        split.phone.dashes = marksWithin(marks.dashes, phoneStart, split.fields.phone.length);
-        // '@' and '(' all but never stand in a location, an operator's name
-        // or a phone: one look from the location to the phone's end, and the
-        // two fields are searched only when it finds one.
-        if (marksWithin(marks.odd, locationStart, comma[5] - locationStart) != 0) {
-            split.phone.holdsAt = holdsByte(split.fields.phone, '@');
-            split.fieldsHoldOpening = holdsByte(split.fields.location, '(') || holdsByte(split.fields.phone, '(');
-        }
+        split.phone.dashes = bitsOf(phoneBytes, '-', phoneShift, phone.length);
+        split.phone.holdsAt = bitsOf(phoneBytes, '@', phoneShift, phone.length) != 0;
+        bool phoneHoldsOpening = bitsOf(phoneBytes, '(', phoneShift, phone.length) != 0;
+        int locationShift;
+        __m128i locationBytes = windowOf(location, locationShift);
+        bool locationHoldsOpening = locationShift + location.length <= 16
+                                        ? bitsOf(locationBytes, '(', locationShift, location.length) != 0
+                                        : holdsByte(location, '(');
+        split.fieldsHoldOpening = phoneHoldsOpening || locationHoldsOpening;
         return split;
     }
 #endif

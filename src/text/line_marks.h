@@ -131,6 +131,19 @@ inline LineMarks vectorLineMarksOf(TextView line) {
     }
     return marks;
 }
+// The commas alone, as vectorLineMarksOf marks them: what the split of an
+// entry line needs of all its first 64 bytes.
+inline std::uint64_t vectorCommaMarksOf(TextView line) {
+    const __m128i comma = _mm_set1_epi8(',');
+    auto mark = [&](int base) {
+        __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data + base));
+        return std::uint64_t{static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, comma)))} << base;
+    };
+    if (line.length >= 64) return mark(0) | mark(16) | mark(32) | mark(48);
+    std::uint64_t commas = 0;
+    for (int start = 0; start < line.length; start += 16) commas |= mark(start + 16 <= line.length ? start : line.length - 16);
+    return commas;
+}
 #endif
 inline LineMarks lineMarksOf(TextView line) {
 #if defined(__SSE2__)
