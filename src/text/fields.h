@@ -87,8 +87,15 @@ inline EntrySplit splitEntryLine(TextView line) {
         if (phoneShift + phone.length > 16) return splitAnyEntryLine(line);
         split.phone.known = true;
         split.phone.dashes = bitsOf(phoneBytes, '-', phoneShift, phone.length);
-        split.phone.holdsAt = bitsOf(phoneBytes, '@', phoneShift, phone.length) != 0;
-        bool phoneHoldsOpening = bitsOf(phoneBytes, '(', phoneShift, phone.length) != 0;
+        // '@' and '(' all but never stand in a phone: one look for both.
+        bool phoneHoldsOpening = false;
+        __m128i odd = _mm_or_si128(_mm_cmpeq_epi8(phoneBytes, _mm_set1_epi8('@')),
+                                   _mm_cmpeq_epi8(phoneBytes, _mm_set1_epi8('(')));
+        if (((static_cast<std::uint32_t>(_mm_movemask_epi8(odd)) >> phoneShift) &
+             ((std::uint32_t{1} << phone.length) - 1)) != 0) {
+            split.phone.holdsAt = bitsOf(phoneBytes, '@', phoneShift, phone.length) != 0;
+            phoneHoldsOpening = bitsOf(phoneBytes, '(', phoneShift, phone.length) != 0;
+        }
         int locationShift;
         __m128i locationBytes = windowOf(location, locationShift);
         bool locationHoldsOpening = locationShift + location.length <= 16
