@@ -29,25 +29,27 @@ struct PhoneMarks {
 };
 
 // An entry line split once: its fields, the marks of its phone field, and
-// whether its location or phone field holds a '(', all from one pass over
-// its bytes.
+// whether its location or phone field holds a '('.
 struct EntrySplit {
     EntryFields fields;
     PhoneMarks phone;
     bool fieldsHoldOpening = false;
 };
 
-// splitEntryLine for any line: the way of lines shorter than 16 bytes, of
-// lines whose six commas do not all stand among the first 64 bytes, and of
-// machines without SSE2.
+// splitEntryLine for any line, from the marks of its first 64 bytes: the
+// way of lines shorter than 16 bytes, of lines whose six commas do not all
+// stand there or whose phone field is longer than 16 bytes, and of machines
+// without SSE2.
 EntrySplit splitAnyEntryLine(TextView line);
 
 // The split field by field and byte by byte: the reference the splits
 // above must equal.
 EntrySplit plainSplitOf(TextView line);
 
-// Fields 2, 4 and 6 of `line`, by the rule of fieldOf, with the marks that
-// the same pass finds. Inline, so that the split of every entry line of a
+// Fields 2, 4 and 6 of `line`, by the rule of fieldOf, with the marks of the
+// phone and the location. Only the commas are marked over the first 64
+// bytes; dashes, '@' and '(' matter only in the two fields, which are looked
+// at where they stand. Inline, so that the split of every entry line of a
 // list stays in registers instead of going through memory to its caller.
 inline EntrySplit splitEntryLine(TextView line) {
 #if defined(__SSE2__)

@@ -1,8 +1,9 @@
 // Where chosen bytes stand in a text's first 64 bytes, one bit per byte for
-// each, found in one pass: for an entry line ',', '-', '@' and '(', off
-// which its fields, its phone's dashes and what sends it to the plain rules
-// are read; for a map line the bytes its key depends on. SSE2, which every x86-64 has, compares 16
-// bytes at once; elsewhere eight bytes go at a time as in byte_words.h.
+// each, found in one pass: for an entry line its commas, or ',', '-', '@'
+// and '(' on the general way, off which its fields, its phone's dashes and
+// what sends it to the plain rules are read; for a map line the bytes its
+// key depends on. SSE2, which every x86-64 has, compares 16 bytes at once;
+// elsewhere eight bytes go at a time as in byte_words.h.
 #pragma once
 
 #include <array>
@@ -101,8 +102,9 @@ inline LineMarks portableLineMarksOf(TextView line) {
     return lineMarksFrom(wordByteMarksOf(line, LineMarkBytes), line);
 }
 #if defined(__SSE2__)
-// Every entry line of a list comes this way: '@' and '(' share one mark, and
-// a line of 64 bytes or more is read in four blocks at fixed places.
+// The entry lines that the split takes the general way come this way: '@'
+// and '(' share one mark, and a line of 64 bytes or more is read in four
+// blocks at fixed places.
 inline LineMarks vectorLineMarksOf(TextView line) {
     const __m128i comma = _mm_set1_epi8(',');
     const __m128i dash = _mm_set1_epi8('-');
