@@ -71,10 +71,10 @@ namespace {
 // branch on its length, and the line is far shorter than 255 characters.
 bool takesSixteenEach(const MapLineParts& parts) {
     auto within = [](int length) { return static_cast<unsigned>(length - 1) < 16u; };
-    return parts.prefix.length <= 16 && parts.head.length() <= 16 && static_cast<unsigned>(parts.tail.length - 1) < 2u &&
-           within(parts.location.length) &&
-           within(parts.number.length) && parts.lineEnd - parts.location.data >= 16 &&
-           parts.lineEnd - parts.number.data >= 16;
+    bool shortParts = parts.prefix.length <= 16 && parts.head.length() <= 16 &&
+                      static_cast<unsigned>(parts.tail.length - 1) < 2u;
+    return shortParts && within(parts.location.length) && within(parts.number.length) &&
+           parts.lineEnd - parts.location.data >= 16 && parts.lineEnd - parts.number.data >= 16;
 }
 
 void buildInSixteens(const MapLineParts& parts, MapLineBytes& line) {

@@ -143,7 +143,9 @@ inline std::uint64_t vectorCommaMarksOf(TextView line) {
     };
     if (line.length >= 64) return mark(0) | mark(16) | mark(32) | mark(48);
     std::uint64_t commas = 0;
-    for (int start = 0; start < line.length; start += 16) commas |= mark(start + 16 <= line.length ? start : line.length - 16);
+    for (int start = 0; start < line.length; start += 16) {
+        commas |= mark(start + 16 <= line.length ? start : line.length - 16);
+    }
     return commas;
 }
 #endif

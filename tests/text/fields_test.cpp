@@ -99,8 +99,8 @@ bool sameSplit(const EntrySplit& a, const EntrySplit& b) {
 
 std::string shownSplit(const EntrySplit& split) {
     return "number '" + std::string(Text(split.fields.number).view()) + "' location '" +
-           std::string(Text(split.fields.location).view()) + "' phone '" + std::string(Text(split.fields.phone).view()) +
-           "' known " + std::to_string(split.phone.known) + " dashes " + std::to_string(split.phone.dashes) + " at " +
+           std::string(Text(split.fields.location).view()) + "' phone '" +
+           std::string(Text(split.fields.phone).view()) + "' known " + std::to_string(split.phone.known) + " dashes " + std::to_string(split.phone.dashes) + " at " +
            std::to_string(split.phone.holdsAt) + " opening " + std::to_string(split.fieldsHoldOpening);
 }
 
