@@ -125,6 +125,16 @@ void checkFastPaths(const Text& line) {
         !equals(split.fields.number, fieldOf(line, 2))) {
         fail("the split differs from the field rule", asString(line));
     }
+    EntrySplit plainSplit = plainSplitOf(line);
+    for (const EntrySplit& other : {split, splitAnyEntryLine(line)}) {
+        if (!equals(other.fields.phone, plainSplit.fields.phone) ||
+            !equals(other.fields.location, plainSplit.fields.location) ||
+            !equals(other.fields.number, plainSplit.fields.number) || other.phone.known != plainSplit.phone.known ||
+            other.phone.dashes != plainSplit.phone.dashes || other.phone.holdsAt != plainSplit.phone.holdsAt ||
+            other.fieldsHoldOpening != plainSplit.fieldsHoldOpening) {
+            fail("the split's fields or marks differ from the byte-by-byte split", asString(line));
+        }
+    }
     for (TextView phone : {TextView(line), split.fields.phone}) {
         Text node = stepwiseNodeDialPrefix(Text(phone));
         Text point = stepwisePointDialPrefix(Text(phone));
