@@ -203,6 +203,7 @@ void BM_makePointLine(benchmark::State& state) {
     openDiscardingRunFile();
     assign(currentNet, "2426");
     assign(bossNode, "100");
+    makeBossParts();
     std::size_t i = 0;
     int inNet = 0;
     for (auto _ : state) {

@@ -126,6 +126,16 @@ void checkFastPaths(const Text& line) {
         !equals(split.fields.number, fieldOf(line, 2))) {
         fail("the split differs from the field rule", asString(line));
     }
+    EntrySplit plainSplit = plainSplitOf(line);
+    for (const EntrySplit& other : {split, splitAnyEntryLine(line)}) {
+        if (!equals(other.fields.phone, plainSplit.fields.phone) ||
+            !equals(other.fields.location, plainSplit.fields.location) ||
+            !equals(other.fields.number, plainSplit.fields.number) || other.phone.known != plainSplit.phone.known ||
+            other.phone.dashes != plainSplit.phone.dashes || other.phone.holdsAt != plainSplit.phone.holdsAt ||
+            other.fieldsHoldOpening != plainSplit.fieldsHoldOpening) {
+            fail("the split's fields or marks differ from the byte-by-byte split", asString(line));
+        }
+    }
     for (TextView phone : {TextView(line), split.fields.phone}) {
         Text node = stepwiseNodeDialPrefix(Text(phone));
         Text point = stepwisePointDialPrefix(Text(phone));
@@ -139,6 +149,29 @@ void checkFastPaths(const Text& line) {
     Text plainKey = plainAddressKeyOf(line);
     if (!equals(addressKeyOf(line), plainKey) || !equals(markedAddressKeyOf(line), plainKey)) {
         fail("the key differs from the plain key", asString(line));
+    }
+
+    // The point list's classification and boss address read in place.
+    PointListLine kind = classifyPointListLine(line);
+    PointListLine plainKind = plainClassifyPointListLine(line);
+    if (kind.kind != plainKind.kind || kind.entry.data != plainKind.entry.data ||
+        kind.entry.length != plainKind.entry.length) {
+        fail("the classification differs from the plain one", asString(line));
+    }
+    BossView bossView = bossAddressViewOf(line);
+    BossAddress boss = bossAddressOf(line);
+    if (bossView.known && (!equals(bossView.net, boss.net) || !equals(bossView.node, boss.node))) {
+        fail("the boss address looked at differs from the one taken apart", asString(line));
+    }
+
+    // The run's keys order as their texts cut to 11: the line's key against
+    // keys made of the line's own bytes.
+    RunKey lineKey = runKeyOf(plainKey);
+    if (!equals(keyText(lineKey), sliceView(plainKey, 1, 11))) fail("a run key keeps another text", asString(line));
+    for (int from = 1; from <= line.length(); from += 7) {
+        Text other(sliceView(line, from, 1 + from % 13));
+        bool after = compare(sliceView(plainKey, 1, 11), sliceView(other, 1, 11)) == Order::Greater;
+        if (keyAfter(lineKey, runKeyOf(other)) != after) fail("run keys order unlike their texts", asString(line));
     }
 
     // Read where they stand in the line, with the rest of its cells behind them.
@@ -226,6 +259,7 @@ void buildAll(const std::vector<std::string>& lines) {
         hubPending = (index & 2) != 0;
         makeNodeLine(line);
         if (hostPending || hubPending) fail("makeNodeLine left a flag set");
+        makeBossParts();
         makePointLine(line);
         assign(currentNet, slice(line, 1, 4));
         makeNodeLine(line);

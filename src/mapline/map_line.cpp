@@ -62,7 +62,49 @@ unsigned char* putUpcased(unsigned char* to, TextView text, const unsigned char*
     return to + text.length;
 }
 
-bool buildMapLine(const MapLineParts& parts, MapLineBytes& line) {
+namespace {
+
+#if defined(__SSE2__)
+// Nearly every line: no part longer than 16 bytes, and the location and the
+// number, which lie in the entry line, with 16 bytes of it readable from
+// their start. Each part then goes in one store of 16 bytes, without a
+// branch on its length, and the line is far shorter than 255 characters.
+bool takesSixteenEach(const MapLineParts& parts) {
+    auto within = [](int length) { return static_cast<unsigned>(length - 1) < 16u; };
+    bool shortParts = parts.prefix.length <= 16 && parts.head.length() <= 16 &&
+                      static_cast<unsigned>(parts.tail.length - 1) < 2u;
+    return shortParts && within(parts.location.length) && within(parts.number.length) &&
+           parts.lineEnd - parts.location.data >= 16 && parts.lineEnd - parts.number.data >= 16;
+}
+
+void buildInSixteens(const MapLineParts& parts, MapLineBytes& line) {
+    const __m128i beforeA = _mm_set1_epi8('a' - 1);
+    const __m128i afterZ = _mm_set1_epi8('z' + 1);
+    const __m128i caseBit = _mm_set1_epi8(0x20);
+    auto load = [](const unsigned char* from) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(from)); };
+    auto store = [](unsigned char* to, __m128i block) { _mm_storeu_si128(reinterpret_cast<__m128i*>(to), block); };
+    unsigned char* to = line.bytes;
+    store(to, load(parts.prefix.data));
+    to += parts.prefix.length;
+    // The capitals as putUpcased makes them.
+    __m128i location = load(parts.location.data);
+    __m128i lower = _mm_and_si128(_mm_cmpgt_epi8(location, beforeA), _mm_cmplt_epi8(location, afterZ));
+    store(to, _mm_xor_si128(location, _mm_and_si128(lower, caseBit)));
+    to += parts.location.length;
+    store(to, load(TextView(parts.head).data));
+    to += parts.head.length();
+    store(to, load(parts.number.data));
+    to += parts.number.length;
+    // A tail of one or two bytes is its first and its last.
+    to[0] = parts.tail.data[0];
+    to[parts.tail.length - 1] = parts.tail.data[parts.tail.length - 1];
+    line.length = static_cast<int>(to - line.bytes) + parts.tail.length;
+}
+#endif
+
+// buildMapLine part by part, for any parts. Apart, so that the way of nearly
+// every line needs no registers saved.
+[[gnu::noinline]] bool buildPartByPart(const MapLineParts& parts, MapLineBytes& line) {
     int length = parts.prefix.length + parts.location.length + parts.head.length() + parts.number.length +
                  parts.tail.length;
     if (length >= Text::capacity()) return false;
@@ -73,6 +115,18 @@ bool buildMapLine(const MapLineParts& parts, MapLineBytes& line) {
     moveBytes(to, parts.tail.data, parts.tail.length);
     line.length = length;
     return true;
+}
+
+}  // namespace
+
+bool buildMapLine(const MapLineParts& parts, MapLineBytes& line) {
+#if defined(__SSE2__)
+    if (takesSixteenEach(parts)) {
+        buildInSixteens(parts, line);
+        return true;
+    }
+#endif
+    return buildPartByPart(parts, line);
 }
 
 Text plainMapLineOf(const MapLineParts& parts) {

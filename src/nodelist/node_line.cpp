@@ -63,7 +63,10 @@ void makeNodeLine(TextView line) {
         insertNodeLine(mapLine, addressOpensLine(split, mapLine), parts, node, node.data + node.length);
         return;
     }
-    MapLineParts lineParts{prefix, fields.location, parts.head, fields.number, hub ? ")B" : ")", lineEnd};
+    // The tail's length given, not counted on every line.
+    TextView tail = hub ? TextView(reinterpret_cast<const unsigned char*>(")B"), 2)
+                        : TextView(reinterpret_cast<const unsigned char*>(")"), 1);
+    MapLineParts lineParts{prefix, fields.location, parts.head, fields.number, tail, lineEnd};
     MapLineBytes built;
     if (buildMapLine(lineParts, built)) {
         insertNodeLine(built, !split.fieldsHoldOpening, parts, fields.number, lineParts.lineEnd);

@@ -43,7 +43,10 @@ void startEmpty() {
     sortedRun.readyEnd = 0;
 }
 
-// Writes the smallest held line and gives its entry or bytes back.
+}  // namespace
+
+namespace sorted_run_detail {
+
 void writeHead() {
     if (sortedRun.ready) {
         TextView bytes = readyLineBytes(sortedRun.first);
@@ -58,6 +61,12 @@ void writeHead() {
     ++sortedRun.first;
     if (sortedRun.count == 0) startEmpty();
 }
+
+}  // namespace sorted_run_detail
+
+namespace {
+
+using sorted_run_detail::writeHead;
 
 // Moves the places back to the start of their arrays once they reach the end.
 void movePlacesBack() {
@@ -75,17 +84,19 @@ void makeRoomForAPlace() {
     if (sortedRun.first + sortedRun.count >= RunPlaces) movePlacesBack();
 }
 
+// Moves the ready bytes back to the start of their room.
+void moveReadyBytesBack() {
+    int start = sortedRun.readyStart;
+    std::memmove(sortedRun.readyBytes, sortedRun.readyBytes + start, static_cast<std::size_t>(sortedRun.readyEnd - start));
+    for (int i = 0; i < sortedRun.count; ++i) sortedRun.readyAt[sortedRun.first + i] -= start;
+    sortedRun.readyEnd -= start;
+    sortedRun.readyStart = 0;
+}
+
 // Keeps a line that comes in key order as ready bytes at the last place.
-void appendReady(TextView line, TextView key) {
+void appendReady(TextView line, const RunKey& key) {
     makeRoomForAPlace();
-    if (sortedRun.readyEnd + ReadyLineBytes > ReadyRoom) {
-        int start = sortedRun.readyStart;
-        std::memmove(sortedRun.readyBytes, sortedRun.readyBytes + start,
-                     static_cast<std::size_t>(sortedRun.readyEnd - start));
-        for (int i = 0; i < sortedRun.count; ++i) sortedRun.readyAt[sortedRun.first + i] -= start;
-        sortedRun.readyEnd -= start;
-        sortedRun.readyStart = 0;
-    }
+    if (sortedRun.readyEnd + ReadyLineBytes > ReadyRoom) moveReadyBytesBack();
     int place = sortedRun.first + sortedRun.count;
     int length = line.length < 55 ? line.length : 55;
     unsigned char* to = sortedRun.readyBytes + sortedRun.readyEnd;
@@ -93,7 +104,7 @@ void appendReady(TextView line, TextView key) {
     to[length] = '\r';
     to[length + 1] = '\n';
     sortedRun.readyAt[place] = sortedRun.readyEnd;
-    assign(sortedRun.readyKey[place], key);
+    sortedRun.readyKey[place] = key;
     sortedRun.readyEnd += length + 2;
 }
 
@@ -102,7 +113,7 @@ void makeEntries() {
     for (int place = sortedRun.first; place < sortedRun.first + sortedRun.count; ++place) {
         TextView bytes = readyLineBytes(place);
         RunEntry* entry = takeEntry();
-        assign(entry->key, sortedRun.readyKey[place]);
+        entry->key = sortedRun.readyKey[place];
         assign(entry->line, TextView(bytes.data, bytes.length - 2));
         sortedRun.held[place] = entry;
     }
@@ -114,13 +125,13 @@ void makeEntries() {
 // The place of a new entry with key `key` among the held ones: directly
 // before the first whose stored key is greater, found by halving, as the keys
 // held never decrease.
-int placeOf(TextView key) {
+int placeOf(const RunKey& key) {
     RunEntry* const* held = sortedRun.held + sortedRun.first;
     int low = 0;
     int high = sortedRun.count;
     while (low < high) {
         int middle = low + (high - low) / 2;
-        if (compare(held[middle]->key, key) == Order::Greater) {
+        if (keyAfter(held[middle]->key, key)) {
             high = middle;
         } else {
             low = middle + 1;
@@ -131,27 +142,15 @@ int placeOf(TextView key) {
 
 // Puts `entry` at the place its key gives. Returns that place, counted from
 // the smallest held entry.
-int linkInOrder(RunEntry* entry, TextView key) {
+int linkInOrder(RunEntry* entry, const RunKey& key) {
     makeRoomForAPlace();
     RunEntry** held = sortedRun.held + sortedRun.first;
     int count = sortedRun.count;
     // Lists give a net's nodes mostly in ascending order: append at once.
-    int place = count == 0 || compare(held[count - 1]->key, key) != Order::Greater ? count : placeOf(key);
+    int place = count == 0 || !keyAfter(held[count - 1]->key, key) ? count : placeOf(key);
     std::memmove(held + place + 1, held + place, sizeof(RunEntry*) * static_cast<std::size_t>(count - place));
     held[place] = entry;
     return place;
-}
-
-// Checks in debug builds that a newly placed entry keeps the keys from
-// decreasing along the run: as they did not before, its neighbours suffice,
-// and the check costs the same for every length of run.
-[[maybe_unused]] bool standsInOrder(int place) {
-    auto key = [](int i) -> TextView {
-        int at = sortedRun.first + i;
-        return sortedRun.ready ? TextView(sortedRun.readyKey[at]) : TextView(sortedRun.held[at]->key);
-    };
-    if (place > 0 && compare(key(place - 1), key(place)) == Order::Greater) return false;
-    return place + 1 == sortedRun.count || compare(key(place), key(place + 1)) != Order::Greater;
 }
 
 }  // namespace
@@ -165,31 +164,46 @@ void limitEntryPool(int entries) {
     if (entries < 1) entries = 1;
     if (entries > PoolSize) entries = PoolSize;
     entryPool.size = entries;
+    entryPool.holdLimit = holdLimitOf(entries);
     entryPool.used = 0;
     entryPool.freeEntries = nullptr;
 }
 
 void insertEntry(const Text& line) { insertEntry(line, addressKeyOf(line)); }
 
-void insertEntry(TextView line, TextView key) {
-    assert(equals(key, addressKeyOf(Text(line))) && "the key made by the caller is the line's own");
+namespace sorted_run_detail {
+
+// Checks in debug builds that a newly placed entry keeps the keys from
+// decreasing along the run: as they did not before, its neighbours suffice,
+// and the check costs the same for every length of run.
+bool standsInOrder(int place) {
+    auto key = [](int i) -> TextView {
+        int at = sortedRun.first + i;
+        return keyText(sortedRun.ready ? sortedRun.readyKey[at] : sortedRun.held[at]->key);
+    };
+    if (place > 0 && compare(key(place - 1), key(place)) == Order::Greater) return false;
+    return place + 1 == sortedRun.count || compare(key(place), key(place + 1)) != Order::Greater;
+}
+
+void insertEntryInAnyForm(TextView line, const RunKey& runKey) {
     int last = sortedRun.first + sortedRun.count - 1;
-    if (sortedRun.ready && sortedRun.count > 0 && compare(sortedRun.readyKey[last], key) == Order::Greater) {
-        makeEntries();
-    }
+    if (sortedRun.ready && sortedRun.count > 0 && keyAfter(sortedRun.readyKey[last], runKey)) makeEntries();
     [[maybe_unused]] int place = sortedRun.count;
     if (sortedRun.ready) {
-        appendReady(line, key);
+        appendReady(line, runKey);
     } else {
         RunEntry* entry = takeEntry();
-        assign(entry->key, key);
+        entry->key = runKey;
         assign(entry->line, line);
-        place = linkInOrder(entry, key);
+        place = linkInOrder(entry, runKey);
     }
     ++sortedRun.count;
     assert(standsInOrder(place) && "keys never decrease along the run");
-    if (sortedRun.count > RunLimit || freeEntryMemory() < MemoryReserve) writeHead();
+    assert(entryPool.holdLimit == holdLimitOf(entryPool.size));
+    if (sortedRun.count > entryPool.holdLimit) writeHead();
 }
+
+}  // namespace sorted_run_detail
 
 void flushRun() {
     if (sortedRun.ready) {
@@ -205,8 +219,8 @@ void flushRun() {
 
 TextView smallestKey() {
     if (sortedRun.count == 0) return TextView();
-    if (sortedRun.ready) return sortedRun.readyKey[sortedRun.first];
-    return sortedRun.held[sortedRun.first]->key;
+    if (sortedRun.ready) return keyText(sortedRun.readyKey[sortedRun.first]);
+    return keyText(sortedRun.held[sortedRun.first]->key);
 }
 
 }  // namespace nl2veldran

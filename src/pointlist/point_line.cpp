@@ -1,5 +1,7 @@
 #include "pointlist/point_line.h"
 
+#include <cassert>
+
 #include "order/address_key.h"
 #include "mapline/dial_prefix.h"
 #include "mapline/map_line.h"
@@ -9,22 +11,21 @@
 
 namespace nl2veldran {
 
-namespace {
-
-// The parts of the boss currentNet/bossNode, made anew when the boss has changed.
-const BossParts& partsOfBoss() {
-    if (!bossParts.made || !equals(bossParts.net, currentNet) || !equals(bossParts.node, bossNode)) {
+void makeBossParts() {
+    // A net's start of a key is made again only when the net changes.
+    if (!bossParts.made || !equals(bossParts.net, currentNet)) {
         bossParts.net = currentNet;
-        bossParts.node = bossNode;
-        bossParts.made = true;
-        assign(bossParts.head, " (2:");
-        appendAll(bossParts.head, {currentNet, "/", bossNode, "."});
-        bossParts.keyed = addressKeyOfParts(currentNet, bossNode, bossParts.key);
+        bossParts.netKeyed = keyStartOfNet(currentNet, bossParts.keyStart);
     }
-    return bossParts;
+    bossParts.node = bossNode;
+    bossParts.made = true;
+    assign(bossParts.head, " (2:");
+    appendAll(bossParts.head, {currentNet, "/", bossNode, "."});
+    TextView node = bossNode;
+    bossParts.keyed = bossParts.netKeyed &&
+                      addressKeyOfNode(bossParts.keyStart, node, bossParts.key, node.data + node.length);
+    if (bossParts.keyed) bossParts.runKey = runKeyOf(bossParts.key);
 }
-
-}  // namespace
 
 void makePointLine(TextView line) {
     EntrySplit split = splitEntryLine(line);
@@ -32,13 +33,14 @@ void makePointLine(TextView line) {
     const unsigned char* lineEnd = line.data + line.length;
     DialPrefix prefix;
     putPointDialPrefix(prefix, fields.phone, split.phone, lineEnd);
-    const BossParts& parts = partsOfBoss();
+    const BossParts& parts = bossParts;
+    assert(parts.made && equals(parts.net, currentNet) && equals(parts.node, bossNode) && "the parts are the boss's");
     MapLineParts lineParts{prefix, fields.location, parts.head, fields.number, ")P", lineEnd};
     MapLineBytes built;
     // The points of a boss share its key, unless the line hides its address.
     if (buildMapLine(lineParts, built)) {
         if (parts.keyed && !split.fieldsHoldOpening) {
-            insertEntry(built, parts.key);
+            insertEntry(built, parts.runKey);
         } else {
             insertEntry(built, addressKeyOf(built));
         }
@@ -46,7 +48,7 @@ void makePointLine(TextView line) {
     }
     Text mapLine = plainMapLineOf(lineParts);
     if (parts.keyed && addressOpensLine(split, mapLine)) {
-        insertEntry(mapLine, parts.key);
+        insertEntry(mapLine, parts.runKey);
     } else {
         insertEntry(mapLine);
     }

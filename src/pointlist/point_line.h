@@ -6,8 +6,12 @@
 
 namespace nl2veldran {
 
-// Builds the map line of `line` for the boss currentNet/bossNode and inserts it
-// into the sorted run.
+// Makes bossParts for the boss currentNet/bossNode. Called whenever either
+// is set, before the boss's first point.
+void makeBossParts();
+
+// Builds the map line of `line` for the boss currentNet/bossNode, whose parts
+// makeBossParts made, and inserts it into the sorted run.
 void makePointLine(TextView line);
 
 }  // namespace nl2veldran

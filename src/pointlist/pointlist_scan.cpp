@@ -1,9 +1,13 @@
 #include "pointlist/pointlist_scan.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "files/console.h"
 #include "order/sorted_run.h"
 #include "pointlist/point_line.h"
 #include "state/run_state.h"
+#include "text/byte_words.h"
 
 namespace nl2veldran {
 
@@ -42,21 +46,65 @@ bool isZoneTwo(TextView zone) {
     return first == zone.length - 1 && zone.data[first] == '2';
 }
 
+// True when `text` is `capitals` with any of its letters in either case;
+// `capitals` holds no a..z.
+bool equalsCapitalised(TextView text, TextView capitals) {
+    if (text.length != capitals.length) return false;
+    for (int i = 0; i < text.length; ++i) {
+        if (upcase(text.data[i]) != capitals.data[i]) return false;
+    }
+    return true;
+}
+
 // A boss of the region: its net, when it differs from the current one, closes
 // the previous net's stretch of points.
-void takeBoss(const BossAddress& boss) {
-    assign(bossNode, boss.node);
-    if (equals(boss.net, currentNet)) return;
-    assign(currentNet, boss.net);
-    writeText(console, currentNet, 0);
-    writeChar(console, ' ', 0);
-    flushOutput(console);
-    flushRun();
+void takeBoss(TextView net, TextView node) {
+    assign(bossNode, node);
+    if (!equals(net, currentNet)) {
+        assign(currentNet, net);
+        writeText(console, currentNet, 0);
+        writeChar(console, ' ', 0);
+        flushOutput(console);
+        flushRun();
+    }
+    makeBossParts();
 }
 
 }  // namespace
 
-PointListLine classifyPointListLine(TextView line) {
+PointListLine classifyByFirstField(TextView line) {
+    if (line.length <= 0) return PointListLine{PointListLineKind::Other, TextView()};
+    const auto* comma = static_cast<const unsigned char*>(std::memchr(line.data, ',', std::size_t(line.length)));
+    TextView first(line.data, comma == nullptr ? line.length : int(comma - line.data));
+    if (comma != nullptr) {
+        bool keyword = false;
+        switch (first.length) {
+            case 3:
+                keyword = equalsCapitalised(first, "PVT");
+                break;
+            case 4:
+                keyword = equalsCapitalised(first, "HOLD") || equalsCapitalised(first, "DOWN");
+                break;
+            case 5:
+                keyword = equalsCapitalised(first, "POINT");
+                break;
+            default:
+                break;
+        }
+        if (keyword) return PointListLine{PointListLineKind::Point, TextView(comma, line.length - first.length)};
+    }
+    int from = 0;
+    int to = first.length;
+    while (from < to && first.data[from] == ' ') ++from;
+    while (to > from && first.data[to - 1] == ' ') --to;
+    if (equalsCapitalised(TextView(first.data + from, to - from), "BOSS")) {
+        return PointListLine{PointListLineKind::Boss, TextView()};
+    }
+    if (line.data[0] == 'H') return PointListLine{PointListLineKind::HBoss, TextView()};
+    return PointListLine{PointListLineKind::Other, TextView()};
+}
+
+PointListLine plainClassifyPointListLine(TextView line) {
     if (line.length <= 0) return PointListLine{PointListLineKind::Other, TextView()};
     // Most lines are plain points.
     if (line.data[0] == ',') return PointListLine{PointListLineKind::Point, line};
@@ -90,6 +138,27 @@ BossAddress bossAddressOf(TextView line) {
     int comma = find(",", window);
     if (comma > slash) boss.node = slice(window, slash + 1, comma - slash - 1);
     boss.net = slice(window, 1, slash - 1);
+    return boss;
+}
+
+BossView bossAddressViewOf(TextView line) {
+    BossView boss{};
+    const unsigned char* end = line.data + line.length;
+    const auto* firstComma = static_cast<const unsigned char*>(std::memchr(line.data, ',', std::size_t(line.length)));
+    if (firstComma == nullptr) return boss;
+    const auto* secondComma =
+        static_cast<const unsigned char*>(std::memchr(firstComma + 1, ',', std::size_t(end - firstComma - 1)));
+    if (secondComma == nullptr) {
+        boss.known = false;
+        return boss;
+    }
+    const unsigned char* window = secondComma + 1;
+    std::size_t windowLength = std::min<std::size_t>(std::size_t(end - window), 10);
+    const auto* slash = static_cast<const unsigned char*>(std::memchr(window, '/', windowLength));
+    if (slash == nullptr) return boss;
+    const auto* comma = static_cast<const unsigned char*>(std::memchr(window, ',', windowLength));
+    if (comma != nullptr && comma > slash) boss.node = TextView(slash + 1, int(comma - slash - 1));
+    boss.net = TextView(window, int(slash - window));
     return boss;
 }
 
@@ -127,6 +196,7 @@ BossAddress bossFormatAddressOf(TextView line) {
 }
 
 void scanPointlist() {
+    makeBossParts();
     TextView read;
     while (readNextLineView(listFile, read, currentLine)) {
         PointListLine line = classifyPointListLine(read);
@@ -137,13 +207,20 @@ void scanPointlist() {
             case PointListLineKind::Boss: {
                 BossAddress boss = bossFormatAddressOf(read);
                 bossOutsideRegion = !boss.ofRegion;
-                if (boss.ofRegion) takeBoss(boss);
+                if (boss.ofRegion) takeBoss(boss.net, boss.node);
                 break;
             }
-            case PointListLineKind::HBoss:
+            case PointListLineKind::HBoss: {
                 bossOutsideRegion = false;
-                takeBoss(bossAddressOf(read));
+                BossView boss = bossAddressViewOf(read);
+                if (boss.known) {
+                    takeBoss(boss.net, boss.node);
+                } else {
+                    BossAddress address = bossAddressOf(read);
+                    takeBoss(address.net, address.node);
+                }
                 break;
+            }
             case PointListLineKind::Other:
                 break;
         }

@@ -24,9 +24,21 @@ struct PointListLine {
     TextView entry;
 };
 
+// classifyPointListLine for a line that does not begin with ','.
+PointListLine classifyByFirstField(TextView line);
+
 // Classifies `line`. The keyword test comes first: a "Hold,3,..." point begins
-// with 'H' but is no boss. The entry looks into `line`.
-PointListLine classifyPointListLine(TextView line);
+// with 'H' but is no boss. The entry looks into `line`. Most lines are plain
+// points, known by their first byte; the first field of the others is
+// compared in place, letter by letter.
+inline PointListLine classifyPointListLine(TextView line) {
+    if (line.length > 0 && line.data[0] == ',') return PointListLine{PointListLineKind::Point, line};
+    return classifyByFirstField(line);
+}
+
+// classifyPointListLine step by step, on capitalised copies of the fields:
+// its reference.
+PointListLine plainClassifyPointListLine(TextView line);
 
 // The net text and the boss node of a boss line, uncut; the scan keeps four
 // characters of each. ofRegion is false for a boss outside the region, whose
@@ -43,6 +55,16 @@ struct BossAddress {
 // line without a comma, or without '/' in those ten characters, gives two empty
 // texts. Always of the region.
 BossAddress bossAddressOf(TextView line);
+
+// bossAddressOf with net and node looked at in the line, for every line that
+// has two commas; for a line with one, known is false and only bossAddressOf
+// gives them.
+struct BossView {
+    TextView net;
+    TextView node;
+    bool known = true;
+};
+BossView bossAddressViewOf(TextView line);
 
 // Takes a "Boss" line apart. Its address is the second field (up to the next
 // comma or the end of the line) with every blank dropped, in the form

@@ -46,6 +46,15 @@ extern bool keepScanning;
 extern bool hostPending;
 extern bool hubPending;
 
+// A held line's address key as the run keeps and compares it: the key cut to
+// 11 bytes, zeros up to byte 15 and its length there. Read as two words with
+// the first byte highest, the order of two keys is the order of their texts,
+// as zeros sort before every byte and the length decides between a text and
+// one it begins; so each line is compared in two steps and copied in one store.
+struct RunKey {
+    unsigned char bytes[16];
+};
+
 // What the nodes of one net share: the start of their address and of their
 // key, made once for each net, not once for each node. Set by makeNodeLine
 // when currentNet is not the net they were made for.
@@ -60,14 +69,19 @@ extern NetParts netParts;
 
 // What the points of one boss share: their address up to the point number,
 // and their key, made once for each boss, not once for each point. Set by
-// makePointLine when currentNet or bossNode is not the boss they were made for.
+// makeBossParts, which the point list scan calls whenever it sets currentNet
+// or bossNode; so between calls they are made for currentNet/bossNode, which
+// makePointLine checks in debug builds.
 struct BossParts {
     ShortText<4> net;
     ShortText<4> node;
-    bool made = false;   // the parts below belong to `net` and `node`
+    bool made = false;      // the parts below belong to `net` and `node`
+    bool netKeyed = false;  // `keyStart` is the net's start of a key
+    Text keyStart;
     Text head;           // " (2:" net "/" node "."
     bool keyed = false;  // `key` is the key of the address, made from its parts
     Text key;
+    RunKey runKey;  // `key` as the sorted run keeps it, when keyed
 };
 extern BossParts bossParts;
 
@@ -75,7 +89,7 @@ constexpr int RunLimit = 500;
 constexpr int MemoryReserve = 144;
 
 struct RunEntry {
-    ShortText<11> key;   // the line's address key, cut to 11
+    RunKey key;          // the line's address key, cut to 11
     ShortText<55> line;  // the map program reads at most 55 characters a line
     RunEntry* next = nullptr;  // on the pool's free list only
 };
@@ -114,8 +128,9 @@ struct SortedRun {
     int readyStart = 0;
     int readyEnd = 0;
     int readyAt[RunPlaces] = {};
-    ShortText<11> readyKey[RunPlaces];
-    unsigned char readyBytes[ReadyRoom] = {};
+    RunKey readyKey[RunPlaces];
+    // Room for one store of 64 bytes at the last line's start.
+    unsigned char readyBytes[ReadyRoom + 64 - ReadyLineBytes] = {};
 };
 
 // The pending lines of the current net; set by insertEntry and flushRun only.
@@ -130,14 +145,25 @@ static_assert(int(sizeof(RunEntry)) <= MemoryReserve, "the reserve must hold one
 static_assert(RunPlaces > PoolSize, "every entry of the pool has a place");
 static_assert(ReadyRoom >= (RunLimit + 1) * ReadyLineBytes, "the ready bytes hold a full run and one line more");
 
+// The most lines a pool of `size` entries lets the run hold between calls:
+// RunLimit, or fewer where MemoryReserve bytes of the pool would not be left
+// free (below 0 when not even the reserve is there).
+constexpr int holdLimitOf(int size) {
+    int reserveEntries = (MemoryReserve + int(sizeof(RunEntry)) - 1) / int(sizeof(RunEntry));
+    return size - reserveEntries < RunLimit ? size - reserveEntries : RunLimit;
+}
+static_assert(holdLimitOf(PoolSize) == RunLimit, "real runs are cut short by RunLimit only");
+
 // The entries the sorted run keeps its lines in once they came out of order.
 // Invariants between calls: used <= size <= PoolSize; of the first `used`
 // entries, each taken at some time, those the run does not hold are linked
-// on `freeEntries` by `next`; the others were never taken. Set by the sorted
-// run's operations, and by limitEntryPool in tests.
+// on `freeEntries` by `next`; the others were never taken; holdLimit is
+// holdLimitOf(size). Set by the sorted run's operations, and by
+// limitEntryPool in tests.
 struct EntryPool {
     RunEntry entries[PoolSize];
     int size = PoolSize;  // how many entries make up the pool; fewer only in tests
+    int holdLimit = holdLimitOf(PoolSize);
     int used = 0;
     RunEntry* freeEntries = nullptr;
 };

@@ -44,33 +44,9 @@ EntryFields fieldsFromCommas(TextView line, std::uint64_t commas, int covered) {
 
 }  // namespace
 
-EntrySplit splitEntryLine(TextView line) {
+EntrySplit splitAnyEntryLine(TextView line) {
     LineMarks marks = lineMarksOf(line);
     EntrySplit split;
-    // As a rule all six commas stand among the marked bytes: the fields and
-    // their marks are then read off the bits without a test per comma.
-    std::uint64_t commas = marks.commas;
-    int comma[6];
-    for (int& at : comma) {
-        at = lowestBit(commas);
-        commas &= commas - 1;
-    }
-    if (comma[5] < 64) {
-        auto field = [&](int k) { return TextView(line.data + comma[k - 2] + 1, comma[k - 1] - comma[k - 2] - 1); };
-        split.fields = EntryFields{field(2), field(4), field(6)};
-        int phoneStart = comma[4] + 1;
-        int locationStart = comma[2] + 1;
-        split.phone.known = true;
-        split.phone.dashes = marksWithin(marks.dashes, phoneStart, split.fields.phone.length);
-        // '@' and '(' all but never stand in a location, an operator's name
-        // or a phone: one look from the location to the phone's end, and the
-        // two fields are searched only when it finds one.
-        if (marksWithin(marks.odd, locationStart, comma[5] - locationStart) != 0) {
-            split.phone.holdsAt = holdsByte(split.fields.phone, '@');
-            split.fieldsHoldOpening = holdsByte(split.fields.location, '(') || holdsByte(split.fields.phone, '(');
-        }
-        return split;
-    }
     split.fields = fieldsFromCommas(line, marks.commas, marks.covered);
     TextView phone = split.fields.phone;
     TextView location = split.fields.location;
@@ -101,6 +77,36 @@ EntrySplit splitEntryLine(TextView line) {
         split.phone.holdsAt = holdsByte(phone, '@');
         split.fieldsHoldOpening = holdsByte(location, '(') || holdsByte(phone, '(');
     }
+    return split;
+}
+
+EntrySplit plainSplitOf(TextView line) {
+    auto fieldView = [&](int k) {
+        int commas = 0;
+        int start = 0;
+        for (int i = 0; i < line.length; ++i) {
+            if (line.data[i] != ',') continue;
+            if (++commas == k - 1) start = i + 1;
+            if (commas == k) return TextView(line.data + start, i - start);
+        }
+        return TextView();
+    };
+    auto holds = [](TextView text, unsigned char ch) {
+        for (int i = 0; i < text.length; ++i) {
+            if (text.data[i] == ch) return true;
+        }
+        return false;
+    };
+    EntrySplit split;
+    split.fields = EntryFields{fieldView(2), fieldView(4), fieldView(6)};
+    TextView phone = split.fields.phone;
+    int covered = line.length < 64 ? line.length : 64;
+    split.phone.known = phone.length == 0 || phone.data - line.data + phone.length <= covered;
+    if (split.phone.known) {
+        for (int i = 0; i < phone.length; ++i) split.phone.dashes |= std::uint64_t{phone.data[i] == '-'} << i;
+    }
+    split.phone.holdsAt = holds(phone, '@');
+    split.fieldsHoldOpening = holds(split.fields.location, '(') || holds(phone, '(');
     return split;
 }
 

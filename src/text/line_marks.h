@@ -1,8 +1,9 @@
 // Where chosen bytes stand in a text's first 64 bytes, one bit per byte for
-// each, found in one pass: for an entry line ',', '-', '@' and '(', off
-// which its fields, its phone's dashes and what sends it to the plain rules
-// are read; for a map line the bytes its key depends on. SSE2, which every x86-64 has, compares 16
-// bytes at once; elsewhere eight bytes go at a time as in byte_words.h.
+// each, found in one pass: for an entry line its commas, or ',', '-', '@'
+// and '(' on the general way, off which its fields, its phone's dashes and
+// what sends it to the plain rules are read; for a map line the bytes its
+// key depends on. SSE2, which every x86-64 has, compares 16 bytes at once;
+// elsewhere eight bytes go at a time as in byte_words.h.
 #pragma once
 
 #include <array>
@@ -101,8 +102,9 @@ inline LineMarks portableLineMarksOf(TextView line) {
     return lineMarksFrom(wordByteMarksOf(line, LineMarkBytes), line);
 }
 #if defined(__SSE2__)
-// Every entry line of a list comes this way: '@' and '(' share one mark, and
-// a line of 64 bytes or more is read in four blocks at fixed places.
+// The entry lines that the split takes the general way come this way: '@'
+// and '(' share one mark, and a line of 64 bytes or more is read in four
+// blocks at fixed places.
 inline LineMarks vectorLineMarksOf(TextView line) {
     const __m128i comma = _mm_set1_epi8(',');
     const __m128i dash = _mm_set1_epi8('-');
@@ -130,6 +132,21 @@ inline LineMarks vectorLineMarksOf(TextView line) {
         mark(start + 16 <= marks.covered ? start : marks.covered - 16);
     }
     return marks;
+}
+// The commas alone, as vectorLineMarksOf marks them: what the split of an
+// entry line needs of all its first 64 bytes.
+inline std::uint64_t vectorCommaMarksOf(TextView line) {
+    const __m128i comma = _mm_set1_epi8(',');
+    auto mark = [&](int base) {
+        __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data + base));
+        return std::uint64_t{static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, comma)))} << base;
+    };
+    if (line.length >= 64) return mark(0) | mark(16) | mark(32) | mark(48);
+    std::uint64_t commas = 0;
+    for (int start = 0; start < line.length; start += 16) {
+        commas |= mark(start + 16 <= line.length ? start : line.length - 16);
+    }
+    return commas;
 }
 #endif
 inline LineMarks lineMarksOf(TextView line) {

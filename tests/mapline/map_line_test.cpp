@@ -77,6 +77,49 @@ TEST(MapLine, MissingFieldsJoinAsEmptyParts) {
     EXPECT_EQ(plainMapLineOf(parts).view(), "49-00Fehler =>  (2:2426/100.)P");
 }
 
+// Parts at the edges of one store of 16 bytes each: 16 and 17 bytes long,
+// and the location with 16 or only 15 bytes of its line left from its
+// start. Every way gives the plain join.
+TEST(MapLine, PartsAtTheEdgeOfOneStoreEachGiveThePlainJoin) {
+    const std::string sixteen = "abcdefghijklmnop";
+    struct EdgeCase {
+        std::string prefix;
+        std::string location;
+        std::string number;
+        std::string head;
+        const char* tail;
+        int behind;  // bytes of the line behind the location and the number
+    };
+    const EdgeCase cases[] = {
+        {"49-40#", sixteen, "1", " (2:2401/", ")", 0},
+        {"49-40#", sixteen + "q", "1", " (2:2401/", ")B", 0},
+        {"49-40#", "ort", "1234567890123456", " (2:2401/", ")", 0},
+        {"49-40#", "ort", "12345678901234567", " (2:2401/", ")", 0},
+        {"49-40#", "ort", "1", " (2:2401/", ")P", 12},
+        {"49-40#", "ort", "1", " (2:2401/", ")P", 13},
+        {"49-4012345678-9#", "ort", "1", " (2:2401/", ")", 20},
+        {"49-4012345678-90#", "ort", "1", " (2:2401/", ")", 20},
+        {"49-40#", "ort", "1", " (2:2401/1234567", ")", 20},
+        {"49-40#", "ort", "1", " (2:2401/12345678", ")", 20},
+    };
+    for (const EdgeCase& c : cases) {
+        // The number, a comma, the location, and the bytes behind it: the
+        // location has 3 + behind bytes of the line from its start.
+        std::string line = c.number + "," + c.location + std::string(c.behind, 'z');
+        SCOPED_TRACE(line);
+        Text prefix(TextView(std::string_view(c.prefix)));
+        Text head(TextView(std::string_view(c.head)));
+        MapLineParts parts{prefix, viewOf(line, c.number.size() + 1, c.location.size()), head,
+                           viewOf(line, 0, c.number.size()), c.tail, viewOf(line).data + line.size()};
+        MapLineBytes built;
+        ASSERT_TRUE(buildMapLine(parts, built));
+        std::string expected = c.prefix + std::string(upcased(TextView(std::string_view(c.location))).view()) +
+                               c.head + c.number + c.tail;
+        EXPECT_EQ(Text(built).view(), expected);
+        EXPECT_EQ(plainMapLineOf(parts).view(), expected);
+    }
+}
+
 // A line that would reach 255 characters is left to the plain join, which
 // keeps its first 255.
 TEST(MapLine, ALineOf255CharactersIsLeftToThePlainJoin) {

@@ -259,3 +259,62 @@ TEST_F(SortedRunTest, ManyInsertionsPastTheLimitFollowThePlainModel) {
 }
 
 }  // namespace
+
+namespace {
+
+// The reference for the run's key: the text cut to 11, compared byte by byte.
+Order plainOrder(const std::string& a, const std::string& b) {
+    return compare(TextView(std::string_view(a).substr(0, 11)), TextView(std::string_view(b).substr(0, 11)));
+}
+
+void expectSameOrder(const std::string& a, const std::string& b) {
+    RunKey ka = runKeyOf(textOf(a));
+    RunKey kb = runKeyOf(textOf(b));
+    ASSERT_EQ(keyAfter(ka, kb), plainOrder(a, b) == Order::Greater) << visible(a) << " against " << visible(b);
+    ASSERT_EQ(Text(keyText(ka)).view(), std::string_view(a).substr(0, 11)) << visible(a);
+}
+
+// Zeros, a text and one it begins, the cut at 11 and the bytes that decide
+// at each of the two words read.
+TEST(RunKey, OrdersAsItsTextCutTo11) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"2:401/0001", "2:401/0002"},
+        {"2:401/0001", "2:401/0001"},
+        {"2:401/000", "2:401/0001"},
+        {"2:40/0001", "2:401/0001"},
+        {"", "2:401/0001"},
+        {"", ""},
+        {std::string("ab\0", 3), "ab"},
+        {std::string("ab\0\0", 4), std::string("ab\0", 3)},
+        {std::string("2:401/00\0", 9), "2:401/00"},
+        {"2:401/12345", "2:401/123456"},
+        {"2:401/1234567890", "2:401/12345"},
+        {"2:401/1234", "2:401/12345"},
+        {"\xff", "2"},
+        {"2:401/0001\xff", "2:401/0001\x01"},
+        {"2:4010001", "2:401/0001"},
+    };
+    for (const auto& [a, b] : cases) {
+        expectSameOrder(a, b);
+        expectSameOrder(b, a);
+    }
+}
+
+TEST(RunKey, OrdersAsItsTextOnRandomKeys) {
+    std::mt19937 random(611);
+    const char Bytes[] = "0012:/9\xff\x80";
+    auto randomKey = [&]() {
+        std::string key;
+        int length = int(random() % 15);
+        for (int i = 0; i < length; ++i) key += Bytes[random() % (sizeof Bytes)];
+        return key;
+    };
+    for (int i = 0; i < 1000000; ++i) {
+        std::string a = randomKey();
+        // Often a key that begins the same, so the later bytes decide.
+        std::string b = random() % 2 ? a.substr(0, random() % (a.size() + 1)) + randomKey() : randomKey();
+        expectSameOrder(a, b);
+    }
+}
+
+}  // namespace

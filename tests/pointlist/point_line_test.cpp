@@ -31,6 +31,7 @@ protected:
     std::string mapLineOf(const char* line, const char* net, const char* boss) {
         assign(currentNet, net);
         assign(bossNode, boss);
+        makeBossParts();
         openSlot(runFile, "run.out", SlotMode::Write);
         makePointLine(Text(line));
         flushRun();
@@ -93,6 +94,7 @@ TEST_F(PointLineTest, EachBossGivesItsOwnAddressAndKey) {
     for (const auto& b : bosses) {
         assign(currentNet, b.net);
         assign(bossNode, b.boss);
+        makeBossParts();
         makePointLine(Text(",1,N,Ort,Op,49-40-1,300"));
     }
     flushRun();

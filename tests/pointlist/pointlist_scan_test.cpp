@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -310,6 +312,61 @@ TEST_F(PointlistScanTest, EachNetReachesATerminalAtOnce) {
     EXPECT_EQ(writesAfterRead[0], 1) << "the first net waited for the second block";
     EXPECT_GE(writesAfterRead[1], 1) << "the second net waited for the list's end";
     EXPECT_EQ(visible(memory::fileBytes("tty").value_or("")), visible(phaseConsole("2401 2402 ")));
+}
+
+}  // namespace
+
+namespace {
+
+// Lines of the shapes the classification and the boss address look at:
+// keywords and "Boss" in any case with blanks, 'H' lines with commas and
+// slashes in and around the window, and random bytes between them.
+std::string randomPointListLine(std::mt19937& random) {
+    static const char* const Pieces[] = {"Pvt", "pVT", "Hold", "HOLD", "Down", "Point", "Boss", "bOsS", " ", ",",
+                                         ",", "/", "H", "Host", "24", "2401", "2:", "Points", "Pv", "x", "\xe4"};
+    std::string line;
+    int pieces = int(random() % 8);
+    for (int i = 0; i < pieces; ++i) {
+        if (random() % 4 == 0) {
+            line += static_cast<char>(random() % 256);
+        } else {
+            line += Pieces[random() % (sizeof Pieces / sizeof Pieces[0])];
+        }
+    }
+    return line.substr(0, 255);
+}
+
+void expectFastEqualsPlain(const std::string& text) {
+    Text line{TextView(std::string_view(text))};
+    PointListLine fast = classifyPointListLine(line);
+    PointListLine plain = plainClassifyPointListLine(line);
+    ASSERT_EQ(fast.kind, plain.kind) << visible(text);
+    ASSERT_EQ(fast.entry.data, plain.entry.data) << visible(text);
+    ASSERT_EQ(fast.entry.length, plain.entry.length) << visible(text);
+
+    BossView view = bossAddressViewOf(line);
+    BossAddress boss = bossAddressOf(line);
+    if (!view.known) {
+        // Only a line with one comma is left to the texts.
+        ASSERT_EQ(std::count(text.begin(), text.end(), ','), 1) << visible(text);
+        return;
+    }
+    ASSERT_EQ(Text(view.net).view(), boss.net.view()) << visible(text);
+    ASSERT_EQ(Text(view.node).view(), boss.node.view()) << visible(text);
+}
+
+TEST(PointListLine, FastClassificationAndBossViewEqualTheirReferences) {
+    const char* const rows[] = {
+        ",1,P,Town A,O,49-6151-1,300", "Pvt,1,x", "pvt,1,x", "hOLD,1,x", "POINT,", ",", "Pvt", "Pvt ,1,x",
+        " Pvt,1,x", "Pvtx,1,x", "Points,1,x", "Hold", "Hold 3,x", "Holdx,1,x", "Host,24000,240/1,x", "Hub,1,x",
+        "H", "h1,abc,2426/100,def", "Boss,2:240/1", "  Boss  ,2:240/1", "Boss", " boss ", "Boss,", "Bossy,2:240/1",
+        "Bo ss,2:240/1", ";A comment", "", "H1,abc,2426/100,def", "H1,abc,2426/100", "H1,abc,2426/123456,x",
+        "H1,abc,24/123456,x", "H1,abc,/100,def", "H1,abc,24,26/100", "H1,2426/100", "H1,abc,def,2426/100",
+        "Host", "H1,abc,2426-100,def", "H1,abc,", "H1,,/",
+    };
+    for (const char* row : rows) expectFastEqualsPlain(row);
+    std::mt19937 random(612);
+    for (int i = 0; i < 1000000; ++i) expectFastEqualsPlain(randomPointListLine(random));
 }
 
 }  // namespace

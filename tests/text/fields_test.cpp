@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <random>
 #include <string>
 #include <string_view>
 
@@ -86,6 +87,82 @@ TEST(Fields, EntryFieldsAgreeWithTheFieldRuleAtEveryLengthAndPlace) {
             EXPECT_EQ(Text(fields.location).view(), fieldOf(text, 4).view()) << line;
             EXPECT_EQ(Text(fields.phone).view(), fieldOf(text, 6).view()) << line;
         }
+    }
+}
+
+bool sameSplit(const EntrySplit& a, const EntrySplit& b) {
+    auto same = [](TextView x, TextView y) { return x.length == y.length && (x.length == 0 || x.data == y.data); };
+    return same(a.fields.number, b.fields.number) && same(a.fields.location, b.fields.location) &&
+           same(a.fields.phone, b.fields.phone) && a.phone.known == b.phone.known && a.phone.dashes == b.phone.dashes &&
+           a.phone.holdsAt == b.phone.holdsAt && a.fieldsHoldOpening == b.fieldsHoldOpening;
+}
+
+std::string shownSplit(const EntrySplit& split) {
+    return "number '" + std::string(Text(split.fields.number).view()) + "' location '" +
+           std::string(Text(split.fields.location).view()) + "' phone '" +
+           std::string(Text(split.fields.phone).view()) + "' known " + std::to_string(split.phone.known) + " dashes " + std::to_string(split.phone.dashes) + " at " +
+           std::to_string(split.phone.holdsAt) + " opening " + std::to_string(split.fieldsHoldOpening);
+}
+
+// Both ways of splitting against the byte-by-byte split, the line followed by
+// the bytes that are looked for, which neither may see.
+void expectPlainSplit(const std::string& line) {
+    std::string behind = line + ",-@(";
+    TextView view(reinterpret_cast<const unsigned char*>(behind.data()), static_cast<int>(line.size()));
+    EntrySplit plain = plainSplitOf(view);
+    EntrySplit fast = splitEntryLine(view);
+    EntrySplit any = splitAnyEntryLine(view);
+    ASSERT_TRUE(sameSplit(fast, plain)) << line << "\n  " << shownSplit(fast) << "\n  against " << shownSplit(plain);
+    ASSERT_TRUE(sameSplit(any, plain)) << line << "\n  " << shownSplit(any) << "\n  against " << shownSplit(plain);
+}
+
+// Where the fields and the bytes that matter stand decides which way a line
+// goes: the phone and the location near the line's end, at 16 bytes and
+// beyond, the sixth comma at byte 63 and 64, '@' and '(' in the fields that
+// count and in those that do not.
+TEST(Fields, TheSplitEqualsTheByteByByteSplit) {
+    const std::string lines[] = {
+        ",17,Sample Box,Musterstadt,Some Sysop,49-40-5551234,9600,CM,XA,V32B,V42B,ZYX,IBN,ITN",
+        ",17,Box,Ort,Op,49-40-5551234",
+        ",17,Box,Ort,Op,49-40-5551234,",
+        ",1,(Box),@Ort,Op(,49-40-5551234,9600,(@",
+        ",1,Box,Ort (Mitte),Op,49-40-555,9600",
+        ",1,Box,Ort,Op,49-40@555(,9600",
+        ",1,Box,Bad Oldesloe-Sued-Ost-Mitte,Op,49-40-555,9600,CM",
+        ",1,Box,Bad Oldesloe-Sued-(Ost)-Mitte,Op,49-40-555,9600,CM",
+        ",1,Box,Ort,Op,49-4012-5551234567-8,9600,CM",
+        ",1,Box,Ort,Op,49-4012-55512345678,9600,CM",
+        ",1,Box,Ort,Op,-,9600,CM,XA,V32B,V42B,ZYX,IBN,ITN,MORE,FLAGS,HERE",
+        "," + std::string(40, 'x') + ",Ort,Op,49-40,1",
+        "," + std::string(40, 'x') + ",Ort,Op,49-40-1,1",
+        "," + std::string(40, 'x') + ",Ort,Op,49-40-12,1",
+        "," + std::string(40, 'x') + ",Ort,Op,49-40-1234567890123,9600",
+        "," + std::string(70, 'x') + ",Ort,Op,49-40-1,9600",
+        ",1,Box,Ort,Op,49-40-1",
+        ",,,,,,",
+        ",,,,,,,,,,,,,,,,,,,,",
+        "abc,def",
+        "",
+    };
+    for (const std::string& line : lines) expectPlainSplit(line);
+}
+
+// A million lines made of fields of every length from bytes that the split
+// looks for: the fast split, the general one and the byte-by-byte one agree
+// on every field and mark.
+TEST(Fields, TheSplitEqualsTheByteByByteSplitOnAMillionLines) {
+    static const char Bytes[] = "ab-@(4 9-";
+    std::mt19937 random(18);
+    for (int i = 0; i < 1000000; ++i) {
+        std::string line;
+        int fields = 1 + int(random() % 12);
+        for (int f = 0; f < fields; ++f) {
+            int longest = random() % 8 == 0 ? 40 : 12;
+            int length = int(random() % (longest + 1));
+            for (int j = 0; j < length; ++j) line += Bytes[random() % (sizeof Bytes - 1)];
+            if (f + 1 < fields || random() % 2 == 0) line += ',';
+        }
+        expectPlainSplit(line);
     }
 }
 

@@ -52,6 +52,7 @@ TEST(LineMarks, EveryWayOfMarkingGivesThePlainMarksAndTheSplitFollowsThem) {
 #if defined(__SSE2__)
         if (length >= 16) {
             ASSERT_TRUE(sameMarks(vectorLineMarksOf(view), plain)) << line;
+            ASSERT_EQ(vectorCommaMarksOf(view), plain.commas) << line;
         }
 #endif
         ASSERT_TRUE(sameMarks(lineMarksOf(view), plain)) << line;
