@@ -27,7 +27,11 @@ bool exists(const std::string& name) { return kindOf(name) != EntryKind::Missing
 
 std::string visibleLines(const std::vector<std::string>& lines) {
     std::string shown;
-    for (const std::string& line : lines) shown += "[" + visible(line) + "]";
+    for (const std::string& line : lines) {
+        shown += '[';
+        shown += visible(line);
+        shown += ']';
+    }
     return shown;
 }
 

@@ -230,7 +230,13 @@ std::string randomWorkingFile(std::mt19937& random, bool points) {
         if (random() % 40 == 0) location += "(2:240/3) A.D.";
         std::string line = "49-40#" + location + " (2:" + std::to_string(net) + "/" +
                            std::to_string(random() % 30 == 0 ? int(random() % 20000) : node);
-        line += points ? "." + std::to_string(random() % 30) + ")P" : (random() % 10 == 0 ? ")H" : ")");
+        if (points) {
+            line += '.';
+            line += std::to_string(random() % 30);
+            line += ")P";
+        } else {
+            line += random() % 10 == 0 ? ")H" : ")";
+        }
         switch (random() % 200) {
             case 0: line.clear(); break;
             case 1: line += std::string(300, 'X'); break;

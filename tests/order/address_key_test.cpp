@@ -131,8 +131,17 @@ std::string randomKeyedText(std::mt19937& random) {
     for (int i = 0; i < length; ++i) text += Bytes[random() % (sizeof Bytes - 1)];
     if (random() % 2 == 0) {
         // Now and then a real address, so that most keys have a net and node.
-        std::string address = " (2:" + std::to_string(random() % 3000) + "/" + std::to_string(random() % 20000) +
-                              (random() % 2 ? "." + std::to_string(random() % 30) + ")P" : ")");
+        std::string address = " (2:";
+        address += std::to_string(random() % 3000);
+        address += '/';
+        address += std::to_string(random() % 20000);
+        if (random() % 2) {
+            address += '.';
+            address += std::to_string(random() % 30);
+            address += ")P";
+        } else {
+            address += ')';
+        }
         text.insert(random() % (text.size() + 1), address);
     }
     return text;
@@ -157,7 +166,7 @@ TEST(AddressKey, FastKeysEqualThePlainKeyOnAMillionTexts) {
         std::string net = std::to_string(random() % 3000);
         std::string node = std::to_string(random() % 200000);
         if (random() % 16 == 0) node.clear();
-        if (random() % 8 == 0) node.insert(random() % (node.size() + 1), random() % 2 ? "." : ")");
+        if (random() % 8 == 0) node.insert(random() % (node.size() + 1), 1, random() % 2 ? '.' : ')');
         std::string line = "49-40#ORT (2:" + net + "/" + node + (random() % 2 ? ")" : ".7)P");
         Text plain = plainAddressKeyOf(Text(TextView(std::string_view(line))));
         Text key;
