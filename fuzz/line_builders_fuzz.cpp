@@ -341,7 +341,7 @@ void checkKeyedLines(const std::uint8_t* data, std::size_t size) {
     KeyHint hint;
     for (;;) {
         bool plainCut = plainKeyedLine(plainBytes, plainLine, plainKey);
-        bool fastCut = nextKeyedLine(fastBytes, fastLine, fastKey, hint);
+        bool fastCut = nextKeyedLine(fastBytes, fastLine, fastKey, hint) != KeyedCut::None;
         if (plainCut != fastCut || plainBytes.data != fastBytes.data || plainLine.data != fastLine.data ||
             plainLine.length != fastLine.length || !equals(plainKey, fastKey)) {
             fail("a keyed line of the merge differs from the plain way", asString(fastLine));

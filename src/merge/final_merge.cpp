@@ -1,5 +1,7 @@
 #include "merge/final_merge.h"
 
+#include <functional>
+
 #include "order/address_key.h"
 #include "platform/platform.h"
 #include "state/run_state.h"
@@ -44,25 +46,46 @@ void copyLineByLine(Pending& pending) {
     while (readNextLineView(pending.file, pending.line, pending.spill)) writeOutput(pending.line);
 }
 
+// True when the pending line stands in its file's buffer with its CR LF
+// right before `ahead`, the bytes not yet taken: it then goes out with them.
+bool standsBefore(const Pending& pending, TextView ahead) {
+    const unsigned char* buffer = pending.file.buffer;
+    std::less<const unsigned char*> before;
+    return fileStatus == 0 && !before(pending.line.data, buffer) &&
+           before(pending.line.data, buffer + pending.file.bufferSize) &&
+           pending.line.data + pending.line.length + 2 == ahead.data && ahead.data[-2] == '\r' &&
+           ahead.data[-1] == '\n';
+}
+
+// Where the bytes of a run start: at the pending line when it stands right
+// before `ahead`; otherwise the pending line is written first, alone.
+const unsigned char* runStart(const Pending& pending, TextView ahead) {
+    if (standsBefore(pending, ahead)) return pending.line.data;
+    writeOutput(pending.line);
+    return ahead.data;
+}
+
+// Writes the whole lines from `run` up to `written` and takes the bytes of
+// `ahead` up to `taken` from the file's buffer.
+void endRun(Pending& pending, const unsigned char* run, const unsigned char* written, TextView ahead,
+            const unsigned char* taken) {
+    if (written > run) writeLines(listFile, TextView(run, static_cast<int>(written - run)));
+    takeBuffered(pending.file, static_cast<int>(taken - ahead.data));
+}
+
 // Writes the pending line and whatever its file still holds: the lines that
 // stand whole in the buffer in one go, the one that crosses its end alone.
 void copyRest(Pending& pending, MergeSteps steps) {
     if (pending.line.length == 0) return;
     if (steps == MergeSteps::LineByLine) return copyLineByLine(pending);
-    writeOutput(pending.line);
-    for (;;) {
+    do {
         TextView ahead = bufferedBytes(pending.file);
-        const unsigned char* run = ahead.data;
+        const unsigned char* run = runStart(pending, ahead);
+        TextView rest = ahead;
         TextView line;
-        while (nextBufferedLine(ahead, line)) continue;
-        int taken = static_cast<int>(ahead.data - run);
-        if (taken > 0) {
-            writeLines(listFile, TextView(run, taken));
-            takeBuffered(pending.file, taken);
-        }
-        if (!readNextLineView(pending.file, pending.line, pending.spill)) return;
-        writeOutput(pending.line);
-    }
+        while (nextBufferedLine(rest, line)) continue;
+        endRun(pending, run, rest.data, ahead, rest.data);
+    } while (readNextLineView(pending.file, pending.line, pending.spill));
 }
 
 // Writes the pending line and, in one go, the lines after it in its file's
@@ -70,31 +93,27 @@ void copyRest(Pending& pending, MergeSteps steps) {
 // is less than `other`'s, or equal to it when `firstOnEqual`. Leaves the next
 // line pending.
 void writeRun(Pending& pending, const Text& other, bool firstOnEqual) {
-    writeOutput(pending.line);
     TextView ahead = bufferedBytes(pending.file);
-    const unsigned char* run = ahead.data;
-    int taken = 0;
+    const unsigned char* run = runStart(pending, ahead);
+    TextView rest = ahead;
     TextView line;
-    Text key = pending.key;
-    KeyHint hint = pending.hint;
-    // An empty line ends its file for the merge: advance takes it.
-    while (nextKeyedLine(ahead, line, key, hint) && line.length > 0) {
-        Order order = compare(key, other);
+    const unsigned char* lineStart = rest.data;
+    // The pending line goes first, and so does a line of the same key. An
+    // empty line ends its file for the merge: advance takes it.
+    for (KeyedCut cut; (cut = nextKeyedLine(rest, line, pending.key, pending.hint)) != KeyedCut::None &&
+                       line.length > 0;
+         lineStart = rest.data) {
+        if (cut == KeyedCut::SameKey) continue;
+        Order order = compare(pending.key, other);
         if (order == Order::Greater || (order == Order::Equal && !firstOnEqual)) {
-            if (taken > 0) writeLines(listFile, TextView(run, taken));
-            takeBuffered(pending.file, taken + line.length + 2);
-            if (fileStatus != 0) line = TextView();
-            pending.line = line;
-            pending.key = key;
-            pending.hint = hint;
+            // The line is taken, but stays where it is, right before the
+            // bytes the next run of this file starts with.
+            endRun(pending, run, lineStart, ahead, rest.data);
+            pending.line = fileStatus != 0 ? TextView() : line;
             return;
         }
-        taken = static_cast<int>(ahead.data - run);
     }
-    if (taken > 0) {
-        writeLines(listFile, TextView(run, taken));
-        takeBuffered(pending.file, taken);
-    }
+    endRun(pending, run, lineStart, ahead, lineStart);
     advance(pending);
 }
 

@@ -37,14 +37,18 @@ bool plainKeyedLine(TextView& bytes, TextView& line, Text& key);
 // needs to know the key again.
 void keyLineAnew(TextView line, std::uint64_t openings, Text& key, KeyHint& hint);
 
+// What nextKeyedLine cut off: no line, a line and its key, or a line whose
+// key is the one `key` already held, so it compares as the line before did.
+enum class KeyedCut { None, NewKey, SameKey };
+
 // plainKeyedLine for the merge's loop, which also leaves `hint` as it was
-// when it gives false. `key` and `hint` go together from one
+// when it cuts no line. `key` and `hint` go together from one
 // line to the next (a fresh hint goes with any key): the points of one node
 // share their key, and a line whose first '(' opens the text through a
 // point's '.' that `hint` holds keeps `key` as it stands, since the key
 // depends on no other byte. The line's end and its '(' are found in one pass
 // over its first 64 bytes (with SSE2).
-inline bool nextKeyedLine(TextView& bytes, TextView& line, Text& key, KeyHint& hint) {
+inline KeyedCut nextKeyedLine(TextView& bytes, TextView& line, Text& key, KeyHint& hint) {
 #if defined(__SSE2__)
     // A line's CR within the first 64 bytes and the byte after it both stand
     // in the 65 looked at.
@@ -62,7 +66,7 @@ inline bool nextKeyedLine(TextView& bytes, TextView& line, Text& key, KeyHint& h
         }
         if (ends != 0) {
             int length = lowestBit(ends);
-            if (bytes.data[length + 1] != '\n') return false;
+            if (bytes.data[length + 1] != '\n') return KeyedCut::None;
             const unsigned char* start = bytes.data;
             int readable = bytes.length;
             line = TextView(start, length);
@@ -76,17 +80,17 @@ inline bool nextKeyedLine(TextView& bytes, TextView& line, Text& key, KeyHint& h
                     __m128i text = _mm_loadu_si128(reinterpret_cast<const __m128i*>(start + from));
                     __m128i held = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hint.text));
                     auto equal = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(text, held)));
-                    if ((equal & hint.through) == hint.through) return true;
+                    if ((equal & hint.through) == hint.through) return KeyedCut::SameKey;
                 }
             }
             keyLineAnew(line, openings, key, hint);
-            return true;
+            return KeyedCut::NewKey;
         }
     }
 #endif
-    if (!plainKeyedLine(bytes, line, key)) return false;
+    if (!plainKeyedLine(bytes, line, key)) return KeyedCut::None;
     hint.through = 0;
-    return true;
+    return KeyedCut::NewKey;
 }
 
 // The key of a line of at most 64 bytes (every map line) read off the places

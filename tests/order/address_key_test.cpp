@@ -70,7 +70,7 @@ TEST(AddressKey, KeyOfEachLineCutOffAWorkingFile) {
         Text key;
         KeyHint hint;
         for (int copy = 0; copy < 2; ++copy) {
-            ASSERT_TRUE(nextKeyedLine(bytes, line, key, hint));
+            ASSERT_NE(nextKeyedLine(bytes, line, key, hint), KeyedCut::None);
             EXPECT_EQ(std::string_view(reinterpret_cast<const char*>(line.data), line.length), c.line);
             EXPECT_EQ(key.view(), c.key);
         }
@@ -248,6 +248,7 @@ std::string randomWorkingBytes(std::mt19937& random) {
 TEST(AddressKey, KeyedLinesEqualThePlainWayOnAMillionLines) {
     std::mt19937 random(2402);
     int differences = 0;
+    int known = 0;
     for (int lines = 0; lines < 1000000 && differences < 10;) {
         std::string text = randomWorkingBytes(random);
         if (text.empty()) continue;
@@ -262,8 +263,9 @@ TEST(AddressKey, KeyedLinesEqualThePlainWayOnAMillionLines) {
         KeyHint hint;
         for (;; ++lines) {
             bool plainCut = plainKeyedLine(plainBytes, plainLine, plainKey);
-            bool fastCut = nextKeyedLine(fastBytes, fastLine, fastKey, hint);
-            bool same = plainCut == fastCut && plainBytes.data == fastBytes.data &&
+            KeyedCut fastCut = nextKeyedLine(fastBytes, fastLine, fastKey, hint);
+            if (fastCut == KeyedCut::SameKey) ++known;
+            bool same = plainCut == (fastCut != KeyedCut::None) && plainBytes.data == fastBytes.data &&
                         plainBytes.length == fastBytes.length && plainLine.data == fastLine.data &&
                         plainLine.length == fastLine.length && equals(plainKey, fastKey);
             if (!same) {
@@ -275,6 +277,8 @@ TEST(AddressKey, KeyedLinesEqualThePlainWayOnAMillionLines) {
             if (!plainCut) break;
         }
     }
+    // The points of one node in a row are known again, not keyed anew.
+    EXPECT_GT(known, 100000);
 }
 
 }  // namespace
