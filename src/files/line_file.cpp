@@ -8,6 +8,10 @@
 #include "files/directory_search.h"
 #include "text/byte_words.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace nl2veldran {
 
 namespace {
@@ -415,6 +419,33 @@ bool readNextLine(LineFile& file, Text& text) {
     return fileStatus == 0;
 }
 
+// The first CR among the `limit` bytes from `next` in the file's buffer, or
+// null. A list's lines are some 60 to 90 bytes long: while 128 bytes lie in
+// the buffer they are all looked at (with SSE2) and the first mark is
+// chosen without a branch on where it stands, which a search that stops at
+// the first hit mispredicts on every other line. Only marks within the
+// limit count, so the bytes behind the data decide nothing.
+const unsigned char* lineEndWithin(const LineFile& file, const unsigned char* next, std::size_t limit) {
+#if defined(__SSE2__)
+    if (file.buffer + file.bufferSize - next >= 128) {
+        const __m128i carriageReturn = _mm_set1_epi8(static_cast<char>(CarriageReturn));
+        auto marksAt = [&](int at) {
+            __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(next + at));
+            return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, carriageReturn)))};
+        };
+        std::uint64_t low = marksAt(0) | marksAt(16) << 16 | marksAt(32) << 32 | marksAt(48) << 48;
+        std::uint64_t high = marksAt(64) | marksAt(80) << 16 | marksAt(96) << 32 | marksAt(112) << 48;
+        auto first = static_cast<std::size_t>(low != 0 ? lowestBit(low) : 64 + lowestBit(high));
+        if (first < 128) return first < limit ? next + first : nullptr;
+        if (limit <= 128) return nullptr;
+        return static_cast<const unsigned char*>(std::memchr(next + 128, CarriageReturn, limit - 128));
+    }
+#else
+    (void)file;
+#endif
+    return static_cast<const unsigned char*>(std::memchr(next, CarriageReturn, limit));
+}
+
 bool readNextLineView(LineFile& file, TextView& line, Text& spill) {
     checkState(file);
     line = TextView();
@@ -425,7 +456,7 @@ bool readNextLineView(LineFile& file, TextView& line, Text& spill) {
     // the buffer holds at least the byte that may be its LF, so the line is
     // taken without fetching, which would overwrite it.
     std::size_t limit = std::min<std::size_t>(static_cast<std::size_t>(end - next), Text::capacity() + 1);
-    auto lineEnd = static_cast<const unsigned char*>(std::memchr(next, CarriageReturn, limit));
+    const unsigned char* lineEnd = lineEndWithin(file, next, limit);
     if (lineEnd != nullptr && lineEnd + 1 < end) {
         line = TextView(next, static_cast<int>(lineEnd - next));
         const unsigned char* after = lineEnd + 1;

@@ -227,13 +227,17 @@ TEST_F(LineFileTest, WrittenLinesComeOutWholeAtEveryBlockBoundary) {
 
 // Lines looked at where they stand in the buffer are the lines read, with
 // line ends, cut lines and block ends at every place of buffers of several
-// sizes, the slot's own among them.
+// sizes, the slot's own among them. The buffers are exactly as long as
+// their size, and the last block is shorter than the ones before it, so
+// the bytes behind the data hold CRs of an earlier block.
 TEST_F(LineFileTest, LinesLookedAtInTheBufferAreTheLinesReadAtEveryPlace) {
     std::mt19937 random(255);
     std::string content;
     while (content.size() < 300000) {
         int length = int(random() % 70);
         if (random() % 50 == 0) length = 250 + int(random() % 20);
+        // Lines whose CR stands past the first 128 bytes looked at.
+        if (random() % 50 == 1) length = 100 + int(random() % 150);
         for (int i = 0; i < length; ++i) content += static_cast<char>('a' + random() % 26);
         content += random() % 20 == 0 ? "\r" : "\r\n";
         if (random() % 100 == 0) content += "\n";
@@ -263,6 +267,34 @@ TEST_F(LineFileTest, LinesLookedAtInTheBufferAreTheLinesReadAtEveryPlace) {
         EXPECT_EQ(takeStatus(), 0);
         EXPECT_GT(lines, 5000);
         close(read);
+        close(viewed);
+    }
+}
+
+// A last line without its CR LF, read into a buffer whose bytes behind it
+// still hold the CRs of the block before, is that line and nothing more.
+TEST_F(LineFileTest, LastLineWithoutLineEndIsNotCutAtACrOfTheBlockBefore) {
+    constexpr int BlockSize = 8192;  // a slot's, so the whole of 128 bytes lies in the buffer
+    for (int length : {1, 2, 5, 63, 64, 100, 126, 127, 128, 129, 200}) {
+        std::string content;
+        for (int i = 0; i < BlockSize / 4; ++i) content += "ab\r\n";
+        std::string last(static_cast<std::size_t>(length), 'z');
+        memory::putFile("list.txt", content + last);
+        std::vector<unsigned char> buffer(BlockSize);
+        LineFile viewed;
+        bind(viewed, "list.txt");
+        openRead(viewed);
+        attachBuffer(viewed, buffer.data(), BlockSize);
+        TextView view;
+        Text spill;
+        for (int i = 0; i < BlockSize / 4; ++i) {
+            ASSERT_TRUE(readNextLineView(viewed, view, spill)) << "length " << length << ", line " << i;
+            ASSERT_EQ(Text(view).view(), "ab") << "length " << length << ", line " << i;
+        }
+        ASSERT_TRUE(readNextLineView(viewed, view, spill)) << "length " << length;
+        EXPECT_EQ(Text(view).view(), last) << "length " << length;
+        EXPECT_FALSE(readNextLineView(viewed, view, spill)) << "length " << length;
+        EXPECT_EQ(takeStatus(), 0);
         close(viewed);
     }
 }
