@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -200,6 +201,13 @@ void checkFastPaths(const Text& line) {
         bool madeOfParts = addressKeyOfParts(net, split.fields.number, ofParts);
         if (madeInLine != madeOfParts || (madeInLine && !equals(inLine, ofParts))) {
             fail("the key of a node read in its line differs from the key of its parts", asString(line));
+        }
+        RunKey inWords;
+        if (runKeyOfNode(start, split.fields.number, inWords, cellsEnd)) {
+            RunKey reference = runKeyOf(inLine);
+            if (!madeInLine || std::memcmp(inWords.bytes, reference.bytes, sizeof inWords.bytes) != 0) {
+                fail("the run key of a node made in words differs from the key of its text", asString(line));
+            }
         }
     }
 }

@@ -37,6 +37,11 @@ Text hostLineOf(TextView prefix, TextView location, const NetParts& parts, bool 
 // line's first "(2" is its address's own, else with the key read off the line.
 void insertNodeLine(TextView mapLine, bool opensLine, const NetParts& parts, TextView node,
                     const unsigned char* readableEnd) {
+    RunKey runKey;
+    if (opensLine && parts.keyed && runKeyOfNode(parts.keyStart, node, runKey, readableEnd)) {
+        insertEntry(mapLine, runKey);
+        return;
+    }
     Text key;
     if (!(opensLine && parts.keyed && addressKeyOfNode(parts.keyStart, node, key, readableEnd))) {
         key = addressKeyOf(mapLine);

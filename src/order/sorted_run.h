@@ -80,6 +80,32 @@ inline RunKey runKeyOf(const Text& key) {
     return runKey;
 }
 
+// The run key of a node of one to four bytes from its net's start of a key
+// (keyStartOfNet): runKeyOf of the key addressKeyOfNode makes, put together
+// in two words, not in the cells of a text that are read back at once,
+// which the processor cannot forward from the stores that made them. The
+// node's bytes may be read up to `readableEnd`. False, with `key`
+// unspecified, for any other node or one that holds '.' or ')'; the caller
+// then goes by addressKeyOfNode.
+inline bool runKeyOfNode(const Text& keyStart, TextView node, RunKey& key, const unsigned char* readableEnd) {
+    using namespace sorted_run_detail;
+    using byte_words_detail::topBitsEqualTo;
+    int start = keyStart.length();
+    if (node.length < 1 || node.length > 4 || start < 1 || start > 7 || readableEnd - node.data < 8) return false;
+    auto lowBytes = [](int count) { return count >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * count)) - 1; };
+    std::uint64_t nodeWord = wordAt(node.data) & lowBytes(node.length);
+    if (((topBitsEqualTo(nodeWord, '.') | topBitsEqualTo(nodeWord, ')')) & lowBytes(node.length)) != 0) return false;
+    // "0000" with the node over its last bytes: the node padded to four.
+    int padding = 4 - node.length;
+    std::uint64_t digits = (0x30303030u & lowBytes(padding)) | nodeWord << (8 * padding);
+    std::uint64_t head = (wordAt(TextView(keyStart).data) & lowBytes(start)) | digits << (8 * start);
+    std::uint64_t tail = start > 4 ? digits >> (64 - 8 * start) : 0;
+    tail |= std::uint64_t(start + 4) << 56;
+    putWordAt(key.bytes, head);
+    putWordAt(key.bytes + 8, tail);
+    return true;
+}
+
 // True when `a` sorts after `b`: compare(a, b) == Order::Greater for the texts
 // they keep, two words read in place of a walk over the bytes.
 inline bool keyAfter(const RunKey& a, const RunKey& b) {

@@ -317,4 +317,51 @@ TEST(RunKey, OrdersAsItsTextOnRandomKeys) {
     }
 }
 
+// The run key of a node made in two words is runKeyOf of the key its text
+// form gives, for every node it takes, and it takes the nodes of one to four
+// bytes without '.' or ')' that have eight bytes of their line behind them:
+// a table of the edges, then a million nets and nodes at random, each read
+// where it stands in an entry line that ends exactly at the end of its
+// allocation.
+TEST(RunKey, OfANodeEqualsTheKeyOfItsTextForm) {
+    auto check = [](const std::string& net, const std::string& node, const std::string& after) {
+        Text start;
+        if (!keyStartOfNet(std::string_view(net), start)) return;
+        std::string entry = "," + node + after;
+        std::vector<unsigned char> line(entry.begin(), entry.end());
+        TextView inLine(line.data() + 1, static_cast<int>(node.size()));
+        const unsigned char* lineEnd = line.data() + line.size();
+        RunKey fast;
+        bool made = runKeyOfNode(start, inLine, fast, lineEnd);
+        Text plain;
+        bool odd = node.find_first_of(".)") != std::string::npos;
+        bool takes = !node.empty() && node.size() <= 4 && !odd && lineEnd - inLine.data >= 8;
+        ASSERT_EQ(made, takes) << "net " << net << ", node " << visible(node) << visible(after);
+        if (!made) return;
+        ASSERT_TRUE(addressKeyOfNode(start, inLine, plain, lineEnd));
+        RunKey reference = runKeyOf(plain);
+        ASSERT_EQ(std::string(fast.bytes, fast.bytes + 16), std::string(reference.bytes, reference.bytes + 16))
+            << "net " << net << ", node " << visible(node);
+    };
+    const char* const nets[] = {"2", "24", "240", "2401", "9999"};
+    const char* const nodes[] = {"", "0", "1", "17", "123", "1234", "12345", "1.", ".1", "1)", "a", "\xff\x80"};
+    for (const char* net : nets) {
+        for (const char* node : nodes) {
+            check(net, node, ",Sys,Ort,Op,49-40-1234,9600");
+            check(net, node, "");
+            check(net, node, ",A");
+        }
+    }
+    std::mt19937 random(671);
+    const char Bytes[] = "0123456789.)a\xff";
+    for (int i = 0; i < 1000000; ++i) {
+        std::string net = std::to_string(random() % 10000);
+        std::string node;
+        int length = int(random() % 7);
+        for (int k = 0; k < length; ++k) node += random() % 8 == 0 ? Bytes[random() % (sizeof Bytes - 1)] : char('0' + random() % 10);
+        check(net, node, std::string(random() % 12, ','));
+        if (HasFatalFailure()) return;
+    }
+}
+
 }  // namespace
