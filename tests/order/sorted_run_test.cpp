@@ -191,11 +191,26 @@ TEST_F(SortedRunTest, OrderEqualsAStableSortByKey) {
     std::mt19937 random(2401);
     std::vector<std::string> ascending;
     for (int node = 0; node < 150; ++node) {
-        ascending.push_back("L" + std::to_string(node) + " (2:2401/" + std::to_string(node) + ")");
+        // Put together step by step: mingw's compiler warns about the joins of
+        // temporaries it cannot see through.
+        std::string number = std::to_string(node);
+        std::string nodeLine = "L";
+        nodeLine += number;
+        nodeLine += " (2:2401/";
+        nodeLine += number;
+        nodeLine += ")";
+        ascending.push_back(nodeLine);
         int points = int(random() % 3);
         for (int point = 1; point <= points; ++point) {
-            ascending.push_back("P" + std::to_string(node) + "." + std::to_string(point) + " (2:2401/" +
-                                std::to_string(node) + "." + std::to_string(point) + ")P");
+            std::string address = number;
+            address += ".";
+            address += std::to_string(point);
+            std::string pointLine = "P";
+            pointLine += address;
+            pointLine += " (2:2401/";
+            pointLine += address;
+            pointLine += ")P";
+            ascending.push_back(pointLine);
         }
     }
     std::vector<std::string> mostlyAscending = ascending;
