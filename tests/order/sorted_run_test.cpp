@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "files/console.h"
@@ -16,6 +18,14 @@
 using namespace nl2veldran;
 
 namespace {
+
+// The parts one after the other, appended one by one: mingw's compiler warns
+// about joins of temporaries with '+' that it cannot see through.
+std::string joined(std::initializer_list<std::string_view> parts) {
+    std::string text;
+    for (std::string_view part : parts) text += part;
+    return text;
+}
 
 std::string nodeLine(int node) { return "49-40#ORT (2:2401/" + std::to_string(node) + ")"; }
 
@@ -191,26 +201,12 @@ TEST_F(SortedRunTest, OrderEqualsAStableSortByKey) {
     std::mt19937 random(2401);
     std::vector<std::string> ascending;
     for (int node = 0; node < 150; ++node) {
-        // Put together step by step: mingw's compiler warns about the joins of
-        // temporaries it cannot see through.
         std::string number = std::to_string(node);
-        std::string nodeLine = "L";
-        nodeLine += number;
-        nodeLine += " (2:2401/";
-        nodeLine += number;
-        nodeLine += ")";
-        ascending.push_back(nodeLine);
+        ascending.push_back(joined({"L", number, " (2:2401/", number, ")"}));
         int points = int(random() % 3);
         for (int point = 1; point <= points; ++point) {
-            std::string address = number;
-            address += ".";
-            address += std::to_string(point);
-            std::string pointLine = "P";
-            pointLine += address;
-            pointLine += " (2:2401/";
-            pointLine += address;
-            pointLine += ")P";
-            ascending.push_back(pointLine);
+            std::string address = joined({number, ".", std::to_string(point)});
+            ascending.push_back(joined({"P", address, " (2:2401/", address, ")P"}));
         }
     }
     std::vector<std::string> mostlyAscending = ascending;
