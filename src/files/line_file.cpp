@@ -1,16 +1,14 @@
 #include "files/line_file.h"
 
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <string>
 
 #include "files/console.h"
 #include "files/directory_search.h"
 #include "text/byte_words.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "text/line_marks.h"
 
 namespace nl2veldran {
 
@@ -428,13 +426,9 @@ bool readNextLine(LineFile& file, Text& text) {
 const unsigned char* lineEndWithin(const LineFile& file, const unsigned char* next, std::size_t limit) {
 #if defined(__SSE2__)
     if (file.buffer + file.bufferSize - next >= 128) {
-        const __m128i carriageReturn = _mm_set1_epi8(static_cast<char>(CarriageReturn));
-        auto marksAt = [&](int at) {
-            __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(next + at));
-            return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, carriageReturn)))};
-        };
-        std::uint64_t low = marksAt(0) | marksAt(16) << 16 | marksAt(32) << 32 | marksAt(48) << 48;
-        std::uint64_t high = marksAt(64) | marksAt(80) << 16 | marksAt(96) << 32 | marksAt(112) << 48;
+        constexpr std::array<unsigned char, 1> LineEnd = {CarriageReturn};
+        std::uint64_t low = vectorByteMarksOf(TextView(next, 64), LineEnd)[0];
+        std::uint64_t high = vectorByteMarksOf(TextView(next + 64, 64), LineEnd)[0];
         auto first = static_cast<std::size_t>(low != 0 ? lowestBit(low) : 64 + lowestBit(high));
         if (first < 128) return first < limit ? next + first : nullptr;
         if (limit <= 128) return nullptr;

@@ -70,23 +70,9 @@ struct DashedPhone {
     int length() const { return phone.length + (dashInserted ? 1 : 0); }
     // Puts its first `count` characters at `to`; returns the end of them.
     unsigned char* putStart(unsigned char* to, int count, const unsigned char* readableEnd) const {
-        if (!dashInserted || count <= 2) return putBytes(to, phone.data, count, readableEnd);
+        if (!dashInserted || count <= 2) return putPart(to, phone.data, count, readableEnd);
         std::memcpy(to, "49-", 3);
-        return putBytes(to + 3, phone.data + 2, count - 3, readableEnd);
-    }
-
-    // Puts `count` bytes, in one store of 16 where they and those behind
-    // them are readable.
-    static unsigned char* putBytes(unsigned char* to, const unsigned char* from, int count,
-                                   const unsigned char* readableEnd) {
-        if (count > 0 && count <= 16 && readableEnd - from >= 16) {
-            unsigned char block[16];
-            std::memcpy(block, from, 16);
-            std::memcpy(to, block, 16);
-        } else {
-            moveBytes(to, from, count);
-        }
-        return to + count;
+        return putPart(to + 3, phone.data + 2, count - 3, readableEnd);
     }
 };
 

@@ -10,28 +10,10 @@ namespace nl2veldran {
 
 namespace {
 
-// Puts `count` bytes (at most 16) from `from`, which is readable for 16.
-unsigned char* putSixteen(unsigned char* to, const unsigned char* from, int count) {
-    unsigned char block[16];
-    std::memcpy(block, from, 16);
-    std::memcpy(to, block, 16);
-    return to + count;
-}
-
-// Puts `text`, whose bytes are readable up to `readableEnd`: most parts are
-// short and have the rest of their line behind them. An empty part may look
-// at no bytes at all, not at its line's.
-unsigned char* putPart(unsigned char* to, TextView text, const unsigned char* readableEnd) {
-    if (text.length == 0) return to;
-    if (text.length <= 16 && readableEnd - text.data >= 16) return putSixteen(to, text.data, text.length);
-    moveBytes(to, text.data, text.length);
-    return to + text.length;
-}
-
 // A text of our own is readable through all of its cells.
-unsigned char* putPart(unsigned char* to, const Text& text) {
+unsigned char* putOwnText(unsigned char* to, const Text& text) {
     TextView view = text;
-    return putPart(to, view, view.data + Text::capacity());
+    return putPart(to, view.data, view.length, view.data + Text::capacity());
 }
 
 }  // namespace
@@ -41,19 +23,27 @@ unsigned char* putUpcasedPlainly(unsigned char* to, TextView text) {
     return to + text.length;
 }
 
+#if defined(__SSE2__)
+namespace {
+
+// The 16 bytes with a..z capitalised. A byte is a..z when it is above 'a' - 1
+// and below 'z' + 1 as a signed byte: bytes from 128 on count as negative and
+// stay as they are.
+__m128i capitalsOf(__m128i block) {
+    __m128i lower = _mm_and_si128(_mm_cmpgt_epi8(block, _mm_set1_epi8('a' - 1)),
+                                  _mm_cmplt_epi8(block, _mm_set1_epi8('z' + 1)));
+    return _mm_xor_si128(block, _mm_and_si128(lower, _mm_set1_epi8(0x20)));
+}
+
+}  // namespace
+#endif
+
 unsigned char* putUpcased(unsigned char* to, TextView text, const unsigned char* readableEnd) {
     int done = 0;
 #if defined(__SSE2__)
-    // A byte is a..z when it is above 'a' - 1 and below 'z' + 1 as a signed
-    // byte: bytes from 128 on count as negative and stay as they are.
-    const __m128i beforeA = _mm_set1_epi8('a' - 1);
-    const __m128i afterZ = _mm_set1_epi8('z' + 1);
-    const __m128i caseBit = _mm_set1_epi8(0x20);
     while (done < text.length && readableEnd - (text.data + done) >= 16) {
         __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data + done));
-        __m128i lower = _mm_and_si128(_mm_cmpgt_epi8(block, beforeA), _mm_cmplt_epi8(block, afterZ));
-        block = _mm_xor_si128(block, _mm_and_si128(lower, caseBit));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + done), block);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + done), capitalsOf(block));
         done += 16;
     }
     if (done >= text.length) return to + text.length;
@@ -78,18 +68,12 @@ bool takesSixteenEach(const MapLineParts& parts) {
 }
 
 void buildInSixteens(const MapLineParts& parts, MapLineBytes& line) {
-    const __m128i beforeA = _mm_set1_epi8('a' - 1);
-    const __m128i afterZ = _mm_set1_epi8('z' + 1);
-    const __m128i caseBit = _mm_set1_epi8(0x20);
     auto load = [](const unsigned char* from) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(from)); };
     auto store = [](unsigned char* to, __m128i block) { _mm_storeu_si128(reinterpret_cast<__m128i*>(to), block); };
     unsigned char* to = line.bytes;
     store(to, load(parts.prefix.data));
     to += parts.prefix.length;
-    // The capitals as putUpcased makes them.
-    __m128i location = load(parts.location.data);
-    __m128i lower = _mm_and_si128(_mm_cmpgt_epi8(location, beforeA), _mm_cmplt_epi8(location, afterZ));
-    store(to, _mm_xor_si128(location, _mm_and_si128(lower, caseBit)));
+    store(to, capitalsOf(load(parts.location.data)));
     to += parts.location.length;
     store(to, load(TextView(parts.head).data));
     to += parts.head.length();
@@ -108,10 +92,10 @@ void buildInSixteens(const MapLineParts& parts, MapLineBytes& line) {
     int length = parts.prefix.length + parts.location.length + parts.head.length() + parts.number.length +
                  parts.tail.length;
     if (length >= Text::capacity()) return false;
-    unsigned char* to = putPart(line.bytes, parts.prefix, parts.prefix.data + 16);
+    unsigned char* to = putPart(line.bytes, parts.prefix.data, parts.prefix.length, parts.prefix.data + 16);
     to = putUpcased(to, parts.location, parts.lineEnd);
-    to = putPart(to, parts.head);
-    to = putPart(to, parts.number, parts.lineEnd);
+    to = putOwnText(to, parts.head);
+    to = putPart(to, parts.number.data, parts.number.length, parts.lineEnd);
     moveBytes(to, parts.tail.data, parts.tail.length);
     line.length = length;
     return true;

@@ -104,9 +104,8 @@ namespace {
 // and whose text from that '2' on lies in its last 16 bytes, as in every map
 // line we build, given the places of the line's '(' (bit i: byte i): then
 // '.', ')' and '/' are looked for in those 16 bytes only. False, with `key`
-// and `hint` untouched, for any other line. With a `hint`, a line whose text
-// through its point's '.' is the one the hint holds keeps `key` as it stands,
-// and a line keyed anew leaves its own text in the hint.
+// and `hint` untouched, for any other line. With a `hint`, the line leaves its
+// own text there (nextKeyedLine compares the next line with it).
 bool keyFromLineEnd(TextView line, std::uint64_t openings, Text& key, KeyHint* hint) {
     if (line.length < 16 || openings == 0) return false;
     int from = lowestBit(openings) + 1;
@@ -117,13 +116,8 @@ bool keyFromLineEnd(TextView line, std::uint64_t openings, Text& key, KeyHint* h
     std::memcpy(last, line.data + line.length - 16, 16);
     int at = from - (line.length - 16);
     const unsigned char* s = last + at;
-    // Bytes behind s are the zeros above, never the '.' the hint ends with.
+    // Bytes behind s are the zeros above, never the '.' a hint ends with.
     __m128i text = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
-    if (hint != nullptr && hint->through != 0) {
-        auto equal = static_cast<std::uint32_t>(
-            _mm_movemask_epi8(_mm_cmpeq_epi8(text, _mm_loadu_si128(reinterpret_cast<const __m128i*>(hint->text)))));
-        if ((equal & hint->through) == hint->through) return true;
-    }
     auto marksOf = [&](char ch) {
         return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(text, _mm_set1_epi8(ch))));
     };
@@ -241,8 +235,7 @@ bool addressKeyOfNode(const Text& keyStart, TextView node, Text& key, const unsi
     bool asWords = node.length > 0 && node.length <= 8 && readableEnd - node.data >= 16;
     if (asWords) {
         std::uint64_t word = wordAt(node.data);
-        std::uint64_t ofNode = node.length == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * node.length)) - 1;
-        if (((topBitsEqualTo(word, '.') | topBitsEqualTo(word, ')')) & ofNode) != 0) return false;
+        if (((topBitsEqualTo(word, '.') | topBitsEqualTo(word, ')')) & lowBytes(node.length)) != 0) return false;
     } else {
         bool odd = false;
         for (int i = 0; i < node.length; ++i) {

@@ -3,6 +3,7 @@
 // point number never enters it, so a node and its points share one key.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "text/fields.h"
@@ -53,17 +54,7 @@ inline KeyedCut nextKeyedLine(TextView& bytes, TextView& line, Text& key, KeyHin
     // A line's CR within the first 64 bytes and the byte after it both stand
     // in the 65 looked at.
     if (bytes.length >= 65) {
-        const __m128i carriageReturn = _mm_set1_epi8('\r');
-        const __m128i opening = _mm_set1_epi8('(');
-        std::uint64_t ends = 0;
-        std::uint64_t openings = 0;
-        for (int base = 0; base < 64; base += 16) {
-            __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data + base));
-            ends |= std::uint64_t{static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, carriageReturn)))}
-                    << base;
-            openings |= std::uint64_t{static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, opening)))}
-                        << base;
-        }
+        auto [ends, openings] = vectorByteMarksOf(TextView(bytes.data, 64), std::array<unsigned char, 2>{'\r', '('});
         if (ends != 0) {
             int length = lowestBit(ends);
             if (bytes.data[length + 1] != '\n') return KeyedCut::None;

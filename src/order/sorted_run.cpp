@@ -164,7 +164,6 @@ void limitEntryPool(int entries) {
     if (entries < 1) entries = 1;
     if (entries > PoolSize) entries = PoolSize;
     entryPool.size = entries;
-    entryPool.holdLimit = holdLimitOf(entries);
     entryPool.used = 0;
     entryPool.freeEntries = nullptr;
 }
@@ -199,8 +198,7 @@ void insertEntryInAnyForm(TextView line, const RunKey& runKey) {
     }
     ++sortedRun.count;
     assert(standsInOrder(place) && "keys never decrease along the run");
-    assert(entryPool.holdLimit == holdLimitOf(entryPool.size));
-    if (sortedRun.count > entryPool.holdLimit) writeHead();
+    if (sortedRun.count > holdLimitOf(entryPool.size)) writeHead();
 }
 
 }  // namespace sorted_run_detail

@@ -71,8 +71,8 @@ inline RunKey runKeyOf(const Text& key) {
     const unsigned char* cells = TextView(key).data;
     std::uint64_t head = wordAt(cells);
     std::uint64_t tail = wordAt(cells + 8);
-    head &= length >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * length)) - 1;
-    tail &= length > 8 ? (std::uint64_t{1} << (8 * (length - 8))) - 1 : 0;
+    head &= lowBytes(length);
+    tail &= length > 8 ? lowBytes(length - 8) : 0;
     tail |= std::uint64_t(length) << 56;
     RunKey runKey;
     putWordAt(runKey.bytes, head);
@@ -92,9 +92,9 @@ inline bool runKeyOfNode(const Text& keyStart, TextView node, RunKey& key, const
     using byte_words_detail::topBitsEqualTo;
     int start = keyStart.length();
     if (node.length < 1 || node.length > 4 || start < 1 || start > 7 || readableEnd - node.data < 8) return false;
-    auto lowBytes = [](int count) { return count >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * count)) - 1; };
+    // Bytes masked off are zeros, which are neither '.' nor ')'.
     std::uint64_t nodeWord = wordAt(node.data) & lowBytes(node.length);
-    if (((topBitsEqualTo(nodeWord, '.') | topBitsEqualTo(nodeWord, ')')) & lowBytes(node.length)) != 0) return false;
+    if ((topBitsEqualTo(nodeWord, '.') | topBitsEqualTo(nodeWord, ')')) != 0) return false;
     // "0000" with the node over its last bytes: the node padded to four.
     int padding = 4 - node.length;
     std::uint64_t digits = (0x30303030u & lowBytes(padding)) | nodeWord << (8 * padding);
@@ -164,8 +164,7 @@ inline void insertEntry(TextView line, const RunKey& runKey) {
     run.readyEnd += length + 2;
     ++run.count;
     assert(standsInOrder(run.count - 1) && "keys never decrease along the run");
-    assert(entryPool.holdLimit == holdLimitOf(entryPool.size));
-    if (run.count > entryPool.holdLimit) writeHead();
+    if (run.count > holdLimitOf(entryPool.size)) writeHead();
 }
 
 }  // namespace nl2veldran

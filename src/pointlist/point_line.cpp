@@ -22,9 +22,9 @@ void makeBossParts() {
     assign(bossParts.head, " (2:");
     appendAll(bossParts.head, {currentNet, "/", bossNode, "."});
     TextView node = bossNode;
-    bossParts.keyed = bossParts.netKeyed &&
-                      addressKeyOfNode(bossParts.keyStart, node, bossParts.key, node.data + node.length);
-    if (bossParts.keyed) bossParts.runKey = runKeyOf(bossParts.key);
+    Text key;
+    bossParts.keyed = bossParts.netKeyed && addressKeyOfNode(bossParts.keyStart, node, key, node.data + node.length);
+    if (bossParts.keyed) bossParts.runKey = runKeyOf(key);
 }
 
 void makePointLine(TextView line) {

@@ -79,9 +79,8 @@ struct BossParts {
     bool netKeyed = false;  // `keyStart` is the net's start of a key
     Text keyStart;
     Text head;           // " (2:" net "/" node "."
-    bool keyed = false;  // `key` is the key of the address, made from its parts
-    Text key;
-    RunKey runKey;  // `key` as the sorted run keeps it, when keyed
+    bool keyed = false;  // `runKey` is the key of the address, made from its parts
+    RunKey runKey;       // as the sorted run keeps it
 };
 extern BossParts bossParts;
 
@@ -157,13 +156,11 @@ static_assert(holdLimitOf(PoolSize) == RunLimit, "real runs are cut short by Run
 // The entries the sorted run keeps its lines in once they came out of order.
 // Invariants between calls: used <= size <= PoolSize; of the first `used`
 // entries, each taken at some time, those the run does not hold are linked
-// on `freeEntries` by `next`; the others were never taken; holdLimit is
-// holdLimitOf(size). Set by the sorted run's operations, and by
-// limitEntryPool in tests.
+// on `freeEntries` by `next`; the others were never taken. Set by the
+// sorted run's operations, and by limitEntryPool in tests.
 struct EntryPool {
     RunEntry entries[PoolSize];
     int size = PoolSize;  // how many entries make up the pool; fewer only in tests
-    int holdLimit = holdLimitOf(PoolSize);
     int used = 0;
     RunEntry* freeEntries = nullptr;
 };

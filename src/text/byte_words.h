@@ -78,6 +78,27 @@ inline void moveBytes(unsigned char* to, const unsigned char* from, int count) {
     }
 }
 
+// Copies `count` bytes (0..255) from `from` to `to`, which do not overlap: a
+// part of at most 16 bytes whose 16 bytes from its start are readable before
+// `readableEnd` goes in one store of 16, without a branch on its length, so
+// `to` has room for 16 then. An empty part looks at no bytes at all.
+inline unsigned char* putPart(unsigned char* to, const unsigned char* from, int count,
+                              const unsigned char* readableEnd) {
+    if (count > 0 && count <= 16 && readableEnd - from >= 16) {
+        unsigned char block[16];
+        std::memcpy(block, from, 16);
+        std::memcpy(to, block, 16);
+    } else {
+        moveBytes(to, from, count);
+    }
+    return to + count;
+}
+
+// The mask of the lowest `count` bytes of a word (0..8).
+inline std::uint64_t lowBytes(int count) {
+    return count >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * count)) - 1;
+}
+
 // a..z become A..Z; every other byte is returned unchanged.
 inline unsigned char upcase(unsigned char ch) {
     return (ch >= 'a' && ch <= 'z') ? static_cast<unsigned char>(ch - 32) : ch;

@@ -54,21 +54,28 @@ inline ByteMarks<N> wordByteMarksOf(TextView text, const std::array<unsigned cha
 
 #if defined(__SSE2__)
 // The marks sixteen bytes at a time, for texts of 16 bytes or more; the last
-// block read ends with the covered bytes.
+// block read ends with the covered bytes. A text of 64 bytes or more is read
+// in four blocks at fixed places, without a loop.
 template <std::size_t N>
 inline ByteMarks<N> vectorByteMarksOf(TextView text, const std::array<unsigned char, N>& bytes) {
     ByteMarks<N> marks{};
     __m128i wanted[N];
     for (std::size_t k = 0; k < N; ++k) wanted[k] = _mm_set1_epi8(static_cast<char>(bytes[k]));
-    int length = text.length < 64 ? text.length : 64;
-    for (int start = 0; start < length; start += 16) {
-        int base = start + 16 <= length ? start : length - 16;
+    auto mark = [&](int base) {
         __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data + base));
         for (std::size_t k = 0; k < N; ++k) {
             __m128i equal = _mm_cmpeq_epi8(block, wanted[k]);
             marks[k] |= std::uint64_t{static_cast<std::uint32_t>(_mm_movemask_epi8(equal))} << base;
         }
+    };
+    if (text.length >= 64) {
+        mark(0);
+        mark(16);
+        mark(32);
+        mark(48);
+        return marks;
     }
+    for (int start = 0; start < text.length; start += 16) mark(start + 16 <= text.length ? start : text.length - 16);
     return marks;
 }
 #endif
@@ -102,51 +109,14 @@ inline LineMarks portableLineMarksOf(TextView line) {
     return lineMarksFrom(wordByteMarksOf(line, LineMarkBytes), line);
 }
 #if defined(__SSE2__)
-// The entry lines that the split takes the general way come this way: '@'
-// and '(' share one mark, and a line of 64 bytes or more is read in four
-// blocks at fixed places.
+// The entry lines that the split takes the general way come this way.
 inline LineMarks vectorLineMarksOf(TextView line) {
-    const __m128i comma = _mm_set1_epi8(',');
-    const __m128i dash = _mm_set1_epi8('-');
-    const __m128i at = _mm_set1_epi8('@');
-    const __m128i opening = _mm_set1_epi8('(');
-    LineMarks marks;
-    marks.covered = line.length < 64 ? line.length : 64;
-    auto mark = [&](int base) {
-        __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data + base));
-        auto bits = [&](__m128i equal) {
-            return std::uint64_t{static_cast<std::uint32_t>(_mm_movemask_epi8(equal))} << base;
-        };
-        marks.commas |= bits(_mm_cmpeq_epi8(block, comma));
-        marks.dashes |= bits(_mm_cmpeq_epi8(block, dash));
-        marks.odd |= bits(_mm_or_si128(_mm_cmpeq_epi8(block, at), _mm_cmpeq_epi8(block, opening)));
-    };
-    if (line.length >= 64) {
-        mark(0);
-        mark(16);
-        mark(32);
-        mark(48);
-        return marks;
-    }
-    for (int start = 0; start < marks.covered; start += 16) {
-        mark(start + 16 <= marks.covered ? start : marks.covered - 16);
-    }
-    return marks;
+    return lineMarksFrom(vectorByteMarksOf(line, LineMarkBytes), line);
 }
-// The commas alone, as vectorLineMarksOf marks them: what the split of an
-// entry line needs of all its first 64 bytes.
+// The commas alone: what the split of an entry line needs of all its first
+// 64 bytes.
 inline std::uint64_t vectorCommaMarksOf(TextView line) {
-    const __m128i comma = _mm_set1_epi8(',');
-    auto mark = [&](int base) {
-        __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data + base));
-        return std::uint64_t{static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, comma)))} << base;
-    };
-    if (line.length >= 64) return mark(0) | mark(16) | mark(32) | mark(48);
-    std::uint64_t commas = 0;
-    for (int start = 0; start < line.length; start += 16) {
-        commas |= mark(start + 16 <= line.length ? start : line.length - 16);
-    }
-    return commas;
+    return vectorByteMarksOf(line, std::array<unsigned char, 1>{','})[0];
 }
 #endif
 inline LineMarks lineMarksOf(TextView line) {
